@@ -1,0 +1,118 @@
+#pragma once
+// Every engine object (scene object, component, asset) has a name, a unique
+// id and an alive state. Code that keeps an object across calls keeps a
+// Ref<T>: a non-owning handle that reads as empty once the object has been
+// destroyed, so that "a destroyed object compares equal to none".
+//
+// Refs are (slot, generation) pairs into one process-wide slot table; a slot's
+// generation changes when its object dies, which empties every Ref to it.
+// The table is used from the main thread only.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+namespace engine {
+
+using InstanceId = uint64_t;
+
+class Object;
+
+namespace detail {
+struct RefKey {
+  uint32_t slot = 0;  // 0 = none
+  uint32_t generation = 0;
+};
+Object* ResolveRef(RefKey key);
+// While a template is being copied, refs that point into the template are
+// re-pointed at the copy as they are copied (see Instantiate).
+RefKey RemapRef(RefKey key);
+extern thread_local const void* activeCloneMap;
+}  // namespace detail
+
+class Object {
+ public:
+  Object();
+  // Copying gives the copy a fresh identity (or the one reserved for it by
+  // the template copy in progress); only the name is copied.
+  Object(const Object& other);
+  Object& operator=(const Object&) = delete;
+  virtual ~Object();
+
+  const std::string& GetName() const { return name_; }
+  void SetName(std::string name) { name_ = std::move(name); }
+  InstanceId GetInstanceId() const { return id_; }
+  // True until the object's destruction has taken effect. An object whose
+  // deferred destroy is pending is still alive until the end of the frame.
+  bool IsAlive() const { return alive_; }
+  virtual std::string_view TypeName() const { return "Object"; }
+
+  detail::RefKey refKey() const { return key_; }
+
+ protected:
+  // Called by derived destructors that must empty their refs early.
+  void MarkDead();
+
+ private:
+  std::string name_;
+  InstanceId id_;
+  detail::RefKey key_;
+  bool alive_ = true;
+};
+
+template <class T>
+class Ref {
+ public:
+  Ref() = default;
+  Ref(std::nullptr_t) {}
+  Ref(const T* object) {
+    if (object) key_ = static_cast<const Object*>(object)->refKey();
+  }
+  Ref(const T& object) : key_(static_cast<const Object&>(object).refKey()) {}
+  Ref(const Ref& other) : key_(Copy(other.key_)) {}
+  template <class U>
+    requires std::is_convertible_v<U*, T*>
+  Ref(const Ref<U>& other) : key_(Copy(other.key())) {}
+  Ref& operator=(const Ref& other) {
+    key_ = Copy(other.key_);
+    return *this;
+  }
+  Ref& operator=(std::nullptr_t) {
+    key_ = {};
+    return *this;
+  }
+
+  T* get() const { return static_cast<T*>(detail::ResolveRef(key_)); }
+  T* operator->() const { return get(); }
+  T& operator*() const { return *get(); }
+  explicit operator bool() const { return get() != nullptr; }
+  bool IsAlive() const { return get() != nullptr; }
+
+  detail::RefKey key() const { return key_; }
+
+  // Two refs are equal when they resolve to the same live object; every ref
+  // to a destroyed object equals none.
+  template <class U>
+  friend bool operator==(const Ref& a, const Ref<U>& b) {
+    return static_cast<const Object*>(a.get()) == static_cast<const Object*>(b.get());
+  }
+  friend bool operator==(const Ref& a, std::nullptr_t) { return a.get() == nullptr; }
+  friend bool operator==(const Ref& a, const T* b) { return a.get() == b; }
+
+ private:
+  static detail::RefKey Copy(detail::RefKey key) {
+    return detail::activeCloneMap ? detail::RemapRef(key) : key;
+  }
+  detail::RefKey key_;
+};
+
+// Dynamic cast of a ref; answers none when the object is not a T.
+template <class T, class U>
+Ref<T> RefCast(const Ref<U>& ref) {
+  return Ref<T>(dynamic_cast<T*>(ref.get()));
+}
+
+// Number of live objects (diagnostics and leak checks in tests).
+size_t LiveObjectCount();
+
+}  // namespace engine

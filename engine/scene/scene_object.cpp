@@ -1,0 +1,141 @@
+#include "engine/scene/scene_object.h"
+
+#include <algorithm>
+
+#include "engine/core/log.h"
+#include "engine/scene/scene.h"
+#include "engine/world.h"
+
+namespace engine {
+
+SceneObject& SceneObject::Create(std::string name) { return World::Current().CreateObject(std::move(name)); }
+
+SceneObject::SceneObject(std::string name) { SetName(std::move(name)); }
+
+SceneObject::SceneObject(const SceneObject& other)
+    : Object(other), tag_(other.tag_), layer_(other.layer_), activeSelf_(other.activeSelf_) {
+  transform_.localPosition_ = other.transform_.localPosition_;
+  transform_.localRotation_ = other.transform_.localRotation_;
+  transform_.localScale_ = other.transform_.localScale_;
+}
+
+SceneObject::~SceneObject() {
+  // Children and components die with their owner; empty refs to this object
+  // first so that their destructors never see it as alive.
+  MarkDead();
+  children_.clear();
+  components_.clear();
+}
+
+void SceneObject::SetLayer(int layer) {
+  if (layer < 0 || layer >= kLayerCount) {
+    Log::Error("A layer must be in the range [0..31]: " + std::to_string(layer));
+    return;
+  }
+  layer_ = layer;
+}
+
+bool SceneObject::ComputeActiveInHierarchy() const {
+  if (!activeSelf_ || destroying_) return false;
+  if (parent_) return parent_->activeInHierarchy_;
+  return scene_ && scene_->loaded_ && !scene_->holdsTemplates_;
+}
+
+void SceneObject::SetActive(bool active) {
+  if (activeSelf_ == active) return;
+  activeSelf_ = active;
+  if (World* world = World::TryCurrent()) world->RefreshActive(*this);
+}
+
+SceneObject& SceneObject::Root() {
+  SceneObject* o = this;
+  while (o->parent_) o = o->parent_;
+  return *o;
+}
+
+void SceneObject::SetSceneRecursive(Scene* scene) {
+  scene_ = scene;
+  for (auto& child : children_) child->SetSceneRecursive(scene);
+}
+
+bool SceneObject::IsChildOf(const SceneObject& ancestor) const {
+  for (const SceneObject* o = this; o; o = o->parent_)
+    if (o == &ancestor) return true;
+  return false;
+}
+
+void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
+  if (parent == parent_) return;
+  if (parent && parent->IsChildOf(*this)) {
+    Log::Error("Cannot make " + GetName() + " a child of its own descendant " + parent->GetName());
+    return;
+  }
+  World& world = World::Current();
+  Vector3 worldPos = transform_.position();
+  Quaternion worldRot = transform_.rotation();
+  Vector3 worldScale = transform_.lossyScale();
+  Scene* scene = parent ? parent->scene_ : scene_;
+  std::unique_ptr<SceneObject> self = world.Detach(*this);
+  if (parent) {
+    parent_ = parent;
+    SetSceneRecursive(parent->scene_);
+    parent->children_.push_back(std::move(self));
+  } else {
+    parent_ = nullptr;
+    SetSceneRecursive(scene);
+    scene->roots_.push_back(std::move(self));
+  }
+  if (worldPositionStays) {
+    transform_.SetPosition(worldPos);
+    transform_.SetRotation(worldRot);
+    Vector3 parentScale = parent ? parent->transform_.lossyScale() : Vector3(1);
+    for (int i = 0; i < 3; ++i)
+      transform_.localScale_[i] = parentScale[i] != 0 ? worldScale[i] / parentScale[i] : worldScale[i];
+  }
+  world.RefreshActive(*this);
+}
+
+
+int SceneObject::GetSiblingIndex() const {
+  const auto& list = parent_ ? parent_->children_ : scene_->roots_;
+  for (size_t i = 0; i < list.size(); ++i)
+    if (list[i].get() == this) return static_cast<int>(i);
+  return -1;
+}
+
+void SceneObject::SetSiblingIndex(int index) {
+  auto& list = parent_ ? parent_->children_ : scene_->roots_;
+  int current = GetSiblingIndex();
+  if (current < 0) return;
+  int target = std::clamp(index, 0, static_cast<int>(list.size()) - 1);
+  auto self = std::move(list[current]);
+  list.erase(list.begin() + current);
+  list.insert(list.begin() + target, std::move(self));
+}
+
+SceneObject* SceneObject::FindChild(std::string_view path) const {
+  const SceneObject* o = this;
+  while (!path.empty() && o) {
+    size_t slash = path.find('/');
+    std::string_view part = path.substr(0, slash);
+    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    const SceneObject* next = nullptr;
+    for (auto& child : o->children_)
+      if (child->GetName() == part) {
+        next = child.get();
+        break;
+      }
+    o = next;
+  }
+  return const_cast<SceneObject*>(o == this ? nullptr : o);
+}
+
+Component& SceneObject::AddComponent(std::unique_ptr<Component> component) {
+  Component& c = *component;
+  c.owner_ = this;
+  components_.push_back(std::move(component));
+  if (World* world = World::TryCurrent()) world->ComponentAdded(c);
+  return c;
+}
+
+}  // namespace engine

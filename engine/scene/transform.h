@@ -1,0 +1,75 @@
+#pragma once
+// Placement of a scene object: local position, rotation and scale relative to
+// the parent, and the world placement derived from them. The hierarchy itself
+// (parent, children, sibling order) lives on SceneObject; Transform forwards.
+#include <string_view>
+
+#include <glm/mat4x4.hpp>
+
+#include "engine/core/types.h"
+
+namespace engine {
+
+class SceneObject;
+
+class Transform {
+ public:
+  explicit Transform(SceneObject& owner) : owner_(&owner) {}
+
+  SceneObject& gameObject() const { return *owner_; }
+
+  const Vector3& localPosition() const { return localPosition_; }
+  const Quaternion& localRotation() const { return localRotation_; }
+  const Vector3& localScale() const { return localScale_; }
+  void SetLocalPosition(const Vector3& p) { localPosition_ = p; }
+  void SetLocalRotation(const Quaternion& q) { localRotation_ = q; }
+  void SetLocalScale(const Vector3& s) { localScale_ = s; }
+  Vector3 localEulerAngles() const;  // degrees
+  void SetLocalEulerAngles(const Vector3& degrees);
+
+  Vector3 position() const;
+  Quaternion rotation() const;
+  Vector3 lossyScale() const;
+  Vector3 eulerAngles() const;
+  void SetPosition(const Vector3& world);
+  void SetRotation(const Quaternion& world);
+  void SetEulerAngles(const Vector3& degrees);
+
+  glm::mat4 localMatrix() const;
+  glm::mat4 localToWorldMatrix() const;
+  glm::mat4 worldToLocalMatrix() const;
+  Vector3 TransformPoint(const Vector3& local) const;
+  Vector3 InverseTransformPoint(const Vector3& world) const;
+  Vector3 TransformDirection(const Vector3& local) const;
+  Vector3 InverseTransformDirection(const Vector3& world) const;
+
+  Vector3 forward() const;  // +Z
+  Vector3 right() const;    // +X
+  Vector3 up() const;       // +Y
+
+  void Translate(const Vector3& delta, bool worldSpace = false);
+  void Rotate(const Vector3& eulerDegrees, bool worldSpace = false);
+
+  // Hierarchy (forwarded to the scene object).
+  Transform* parent() const;
+  void SetParent(Transform* parent, bool worldPositionStays = true);
+  Transform& root() const;
+  int childCount() const;
+  Transform& GetChild(int index) const;
+  int GetSiblingIndex() const;
+  void SetSiblingIndex(int index);
+  void SetAsFirstSibling();
+  void SetAsLastSibling();
+  // Finds a descendant by a path of names separated by '/'.
+  Transform* Find(std::string_view path) const;
+  bool IsChildOf(const Transform& ancestor) const;
+
+ private:
+  friend class SceneObject;
+  SceneObject* owner_;
+  Vector3 localPosition_{0, 0, 0};
+  Quaternion localRotation_{1, 0, 0, 0};
+  Vector3 localScale_{1, 1, 1};
+};
+
+}  // namespace engine

@@ -1,0 +1,200 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "engine/testing/headless_world.h"
+#include "engine/scene/recorder.h"
+
+namespace engine {
+namespace {
+using testing::Journal;
+using testing::Recorder;
+using ::testing::ElementsAre;
+
+// Holds references to objects and components, to check how copies re-point them.
+class Linker : public ComponentOf<Linker> {
+ public:
+  Ref<SceneObject> target;
+  Ref<Recorder> recorder;
+  Ref<SceneObject> outside;
+  int value = 0;
+};
+
+TEST(DeferredDestroy, TakesEffectAtTheEndOfTheFrame) {
+  Journal journal;
+  HeadlessWorld h(0.02f);
+  SceneObject& victim = h.CreateObject("V");
+  victim.AddComponent<Recorder>(&journal);
+  SceneObject& killer = h.CreateObject("K");
+  Ref<SceneObject> ref(&victim);
+  bool aliveDuringFrame = false;
+  killer.AddComponent<Recorder>().onUpdate = [&](Recorder&) {
+    if (!ref) return;
+    World::Current().Destroy(*ref);
+    aliveDuringFrame = ref.IsAlive() && ref->destroyQueued();
+  };
+  h.Step();
+  EXPECT_TRUE(aliveDuringFrame);
+  EXPECT_FALSE(ref);
+  EXPECT_TRUE(ref == nullptr);
+  EXPECT_EQ(h->Find("V"), nullptr);
+  EXPECT_THAT(journal, ElementsAre("V.Awake", "V.OnEnable", "V.Start", "V.FixedUpdate", "V.Update",
+                                   "V.LateUpdate", "V.OnDisable", "V.OnDestroy"));
+}
+
+TEST(DeferredDestroy, DelayedImmediateAndComponentForms) {
+  Journal journal;
+  HeadlessWorld h(0.1f);
+  SceneObject& a = h.CreateObject("A");
+  Recorder& ra = a.AddComponent<Recorder>(&journal);
+  Ref<Recorder> raRef(&ra);
+  h->Destroy(ra);
+  EXPECT_EQ(a.GetComponent<Recorder>(), nullptr);  // queued components are not found
+  h.Step();
+  EXPECT_FALSE(raRef);
+  EXPECT_TRUE(a.IsAlive());
+
+  Ref<SceneObject> later(&h.CreateObject("Later"));
+  h->Destroy(*later, 0.5f);
+  h.Step(4);
+  EXPECT_TRUE(later);
+  h.Step();
+  EXPECT_FALSE(later);
+
+  SceneObject& b = h.CreateObject("B");
+  SceneObject& child = h.CreateObject("BC");
+  child.SetParent(&b);
+  child.AddComponent<Recorder>(&journal);
+  Ref<SceneObject> childRef(&child);
+  journal.clear();
+  h->DestroyImmediate(b);
+  EXPECT_FALSE(childRef);
+  EXPECT_THAT(journal, ElementsAre("BC.OnDisable", "BC.OnDestroy"));
+}
+
+TEST(DeferredDestroy, ImmediateFromOwnCallbackFallsBackToDeferred) {
+  HeadlessWorld h;
+  SceneObject& o = h.CreateObject("Self");
+  Ref<SceneObject> ref(&o);
+  o.AddComponent<Recorder>().onUpdate = [](Recorder& r) { World::Current().DestroyImmediate(r.gameObject()); };
+  h.Step();
+  EXPECT_FALSE(ref);
+  EXPECT_EQ(h.logs().Count("DestroyImmediate of 'Self' from its own callback; destroying at the end of the frame instead"), 1u);
+}
+
+TEST(TemplateCopy, CopiesHierarchyAndRepointsInnerReferences) {
+  Journal journal;
+  HeadlessWorld h;
+  SceneObject& outside = h.CreateObject("Outside");
+  SceneObject& tpl = h->CreateTemplate("Tile");
+  SceneObject& pin = h.CreateObject("Pin");
+  pin.SetParent(&tpl, false);
+  pin.transform().SetLocalPosition({0, 1, 0});
+  pin.SetTag("Pin");
+  Recorder& rec = pin.AddComponent<Recorder>(&journal);
+  Linker& link = tpl.AddComponent<Linker>();
+  link.target = &pin;
+  link.recorder = &rec;
+  link.outside = &outside;
+  link.value = 7;
+  h.Step();
+  EXPECT_TRUE(journal.empty()) << "templates never wake";
+  EXPECT_FALSE(tpl.activeInHierarchy());
+
+  SceneObject& copy = h->Instantiate(tpl, Vector3{5, 0, 0}, Quaternion{1, 0, 0, 0});
+  EXPECT_EQ(copy.GetName(), "Tile(Clone)");
+  ASSERT_EQ(copy.childCount(), 1u);
+  SceneObject& pinCopy = copy.GetChild(0);
+  EXPECT_EQ(pinCopy.GetName(), "Pin");
+  EXPECT_EQ(pinCopy.tag(), "Pin");
+  EXPECT_NEAR(pinCopy.transform().position().x, 5, 1e-6);
+  EXPECT_NEAR(pinCopy.transform().position().y, 1, 1e-6);
+  Linker* linkCopy = copy.GetComponent<Linker>();
+  ASSERT_NE(linkCopy, nullptr);
+  EXPECT_EQ(linkCopy->value, 7);
+  EXPECT_EQ(linkCopy->target.get(), &pinCopy);
+  EXPECT_EQ(linkCopy->recorder.get(), pinCopy.GetComponent<Recorder>());
+  EXPECT_EQ(linkCopy->outside.get(), &outside);  // references out of the template stay
+  EXPECT_EQ(link.target.get(), &pin);            // the template is untouched
+  EXPECT_NE(copy.GetInstanceId(), tpl.GetInstanceId());
+  EXPECT_THAT(journal, ElementsAre("Pin.Awake", "Pin.OnEnable"));
+
+  Ref<SceneObject> copyRef(&copy);
+  Recorder& copiedComponent = h->Instantiate(rec);  // copying a component copies its object
+  EXPECT_EQ(copiedComponent.gameObject().GetName(), "Pin(Clone)");
+  h->Destroy(copy);
+  h.Step();
+  EXPECT_FALSE(copyRef);
+  EXPECT_TRUE(link.target);
+}
+
+TEST(Find, ByNamePathTagAndType) {
+  HeadlessWorld h;
+  SceneObject& root = h.CreateObject("Root");
+  SceneObject& a = h.CreateObject("A");
+  a.SetParent(&root);
+  a.SetTag("Player");
+  a.AddComponent<Linker>();
+  SceneObject& hidden = h.CreateObject("Hidden");
+  hidden.SetParent(&root);
+  hidden.AddComponent<Linker>();
+  hidden.SetActive(false);
+  EXPECT_EQ(h->Find("A"), &a);
+  EXPECT_EQ(h->Find("Root/A"), &a);
+  EXPECT_EQ(h->Find("/Root/A"), &a);
+  EXPECT_EQ(h->Find("Hidden"), nullptr);
+  EXPECT_EQ(h->FindWithTag("Player"), &a);
+  EXPECT_EQ(h->FindObjectsOfType<Linker>().size(), 1u);
+  EXPECT_EQ(h->FindObjectsOfType<Linker>(true).size(), 2u);
+  EXPECT_EQ(root.GetComponentsInChildren<Linker>(true).size(), 2u);
+  EXPECT_EQ(root.GetComponentsInChildren<Linker>().size(), 1u);
+  EXPECT_EQ(a.GetComponentInParent<Linker>(), a.GetComponent<Linker>());
+  EXPECT_EQ(&a.Root(), &root);
+  EXPECT_EQ(a.GetSiblingIndex(), 0);
+  a.SetSiblingIndex(1);
+  EXPECT_EQ(hidden.GetSiblingIndex(), 0);
+}
+
+TEST(Transform, ReparentingKeepsWorldPlacementOrLocal) {
+  HeadlessWorld h;
+  SceneObject& parent = h.CreateObject("P");
+  parent.transform().SetPosition({10, 0, 0});
+  parent.transform().SetLocalScale({2, 2, 2});
+  parent.transform().SetLocalEulerAngles({0, 90, 0});
+  SceneObject& o = h.CreateObject("O");
+  o.transform().SetPosition({1, 2, 3});
+  o.SetParent(&parent, true);
+  Vector3 p = o.transform().position();
+  EXPECT_NEAR(p.x, 1, 1e-4);
+  EXPECT_NEAR(p.y, 2, 1e-4);
+  EXPECT_NEAR(p.z, 3, 1e-4);
+  EXPECT_NEAR(o.transform().localScale().x, 0.5f, 1e-5);
+  SceneObject& local = h.CreateObject("L");
+  local.transform().SetPosition({1, 2, 3});
+  local.SetParent(&parent, false);  // keeps the local placement: moves in the world
+  EXPECT_NEAR(glm::length(local.transform().localPosition() - Vector3(1, 2, 3)), 0, 1e-4);
+  EXPECT_NEAR(glm::length(local.transform().position() - Vector3(16, 4, -2)), 0, 1e-4);
+  EXPECT_NEAR(local.transform().localEulerAngles().y, 0, 1e-3);
+  EXPECT_NEAR(local.transform().eulerAngles().y, 90, 1e-3);
+}
+
+TEST(Refs, DestroyedObjectComparesEqualToNone) {
+  Ref<SceneObject> ref;
+  {
+    HeadlessWorld h;
+    SceneObject& o = h.CreateObject("X");
+    ref = &o;
+    Ref<Object> base = ref;
+    EXPECT_TRUE(ref == base);
+    EXPECT_EQ(RefCast<SceneObject>(base).get(), &o);
+    EXPECT_EQ(RefCast<Component>(base).get(), nullptr);
+    h->DestroyImmediate(o);
+    EXPECT_TRUE(ref == nullptr);
+    EXPECT_TRUE(ref == Ref<SceneObject>());
+    SceneObject& reused = h.CreateObject("Y");  // a reused slot never revives the old ref
+    EXPECT_NE(ref.get(), &reused);
+  }
+  EXPECT_FALSE(ref);
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,134 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "engine/testing/headless_world.h"
+#include "engine/scene/recorder.h"
+
+namespace engine {
+namespace {
+using testing::Journal;
+using testing::Recorder;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+class Lifecycle : public ::testing::Test {
+ protected:
+  Journal journal;          // outlives the world, whose teardown records too
+  HeadlessWorld h{0.02f};  // one fixed step per frame
+};
+
+TEST_F(Lifecycle, FirstFramesRunInDocumentedOrder) {
+  SceneObject& o = h.CreateObject("A");
+  o.AddComponent<Recorder>(&journal);
+  EXPECT_THAT(journal, ElementsAre("A.Awake", "A.OnEnable"));
+  journal.clear();
+  h.Step(2);
+  EXPECT_THAT(journal, ElementsAre("A.Start", "A.FixedUpdate", "A.Update", "A.LateUpdate",  //
+                                   "A.FixedUpdate", "A.Update", "A.LateUpdate"));
+}
+
+TEST_F(Lifecycle, InactiveObjectDefersAwakeToFirstActivation) {
+  SceneObject& parent = h.CreateObject("P");
+  SceneObject& child = h.CreateObject("C");
+  child.SetParent(&parent);
+  parent.SetActive(false);
+  child.AddComponent<Recorder>(&journal);
+  h.Step();
+  EXPECT_THAT(journal, IsEmpty());
+  EXPECT_FALSE(child.activeInHierarchy());
+  EXPECT_TRUE(child.activeSelf());
+
+  parent.SetActive(true);
+  EXPECT_THAT(journal, ElementsAre("C.Awake", "C.OnEnable"));
+  parent.SetActive(false);
+  parent.SetActive(true);
+  h.Step();
+  EXPECT_THAT(journal, ElementsAre("C.Awake", "C.OnEnable", "C.OnDisable", "C.OnEnable", "C.Start",
+                                   "C.FixedUpdate", "C.Update", "C.LateUpdate"));
+}
+
+TEST_F(Lifecycle, EnableFlagDrivesEnableDisableAndUpdates) {
+  SceneObject& o = h.CreateObject("A");
+  Recorder& r = o.AddComponent<Recorder>(&journal);
+  r.SetEnabled(false);
+  h.Step();  // disabled before Start: Start waits for the next enable
+  r.SetEnabled(true);
+  h.Step();
+  EXPECT_THAT(journal, ElementsAre("A.Awake", "A.OnEnable", "A.OnDisable", "A.OnEnable", "A.Start",
+                                   "A.FixedUpdate", "A.Update", "A.LateUpdate"));
+  EXPECT_TRUE(r.isActiveAndEnabled());
+}
+
+TEST_F(Lifecycle, ComponentAddedDuringUpdateStartsBeforeItsFirstUpdate) {
+  SceneObject& o = h.CreateObject("A");
+  Recorder& r = o.AddComponent<Recorder>();
+  r.onUpdate = [&](Recorder& self) {
+    if (self.gameObject().componentCount() == 1) self.gameObject().AddComponent<Recorder>(&journal);
+  };
+  h.Step();
+  EXPECT_THAT(journal, ElementsAre("A.Awake", "A.OnEnable"));
+  h.Step();
+  EXPECT_THAT(journal, ElementsAre("A.Awake", "A.OnEnable", "A.Start", "A.FixedUpdate", "A.Update", "A.LateUpdate"));
+}
+
+TEST_F(Lifecycle, AwakeOfASceneSeesTheWholeScene) {
+  SceneObject* seen = nullptr;
+  h.AddScene("Level", [&](Scene&) {
+    SceneObject& first = SceneObject::Create("First");
+    first.AddComponent<Recorder>(&journal).onAwake = [&](Recorder&) { seen = World::Current().Find("Second"); };
+    SceneObject::Create("Second").AddComponent<Recorder>(&journal);
+  });
+  h.LoadSceneNow("Level");
+  ASSERT_NE(seen, nullptr);
+  EXPECT_THAT(journal, ElementsAre("First.Awake", "First.OnEnable", "Second.Awake", "Second.OnEnable",
+                                   "First.Start", "Second.Start", "First.FixedUpdate", "Second.FixedUpdate",
+                                   "First.Update", "Second.Update", "First.LateUpdate", "Second.LateUpdate"));
+}
+
+TEST_F(Lifecycle, FixedStepsFollowTheAccumulator) {
+  int steps = 0;
+  h->onPhysicsStep.Subscribe([&] { ++steps; });
+  h.Step(10, 0.05f);  // 0.5 s at 0.02 s a step
+  EXPECT_EQ(steps, 25);
+  Time::SetFixedDeltaTime(0.1f);
+  h.Step(10, 0.05f);
+  EXPECT_EQ(steps, 30);
+  Time::SetTimeScale(0);
+  h.Step(10, 0.05f);
+  EXPECT_EQ(steps, 30);
+  EXPECT_NEAR(Time::UnscaledTime(), 1.5, 1e-5);
+  EXPECT_NEAR(Time::GameTime(), 1.0, 1e-5);
+}
+
+TEST_F(Lifecycle, PauseFocusAndQuitReachActiveComponents) {
+  h.CreateObject("A").AddComponent<Recorder>(&journal);
+  SceneObject& off = h.CreateObject("Off");
+  off.AddComponent<Recorder>(&journal);
+  off.SetActive(false);
+  journal.clear();
+  h->SetApplicationPaused(true);
+  h.clock().Advance(100);
+  h->Tick();  // paused: no frame runs and the pause is not frame time
+  EXPECT_EQ(Time::FrameCount(), 0u);
+  h->SetApplicationPaused(false);
+  h->SetApplicationFocus(false);
+  h->NotifyQuit();
+  h->NotifyQuit();
+  EXPECT_THAT(journal, ElementsAre("A.Pause", "A.Resume", "A.Blur", "A.Quit"));
+  h.clock().Advance(0.25);
+  h->Tick();
+  EXPECT_FLOAT_EQ(Time::UnscaledDeltaTime(), 0.25f);
+}
+
+TEST_F(Lifecycle, ExceptionInAHookIsLoggedAndTheLoopGoesOn) {
+  SceneObject& o = h.CreateObject("A");
+  o.AddComponent<Recorder>().onUpdate = [](Recorder&) { throw std::runtime_error("boom"); };
+  o.AddComponent<Recorder>(&journal);
+  journal.clear();
+  h.Step();
+  EXPECT_TRUE(h.logs().Contains(LogLevel::Error, "Exception in engine::testing::Recorder on 'A': boom"));
+  EXPECT_THAT(journal, ElementsAre("A.Start", "A.FixedUpdate", "A.Update", "A.LateUpdate"));
+}
+
+}  // namespace
+}  // namespace engine
