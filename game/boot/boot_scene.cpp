@@ -1,0 +1,64 @@
+#include "game/boot/boot_scene.h"
+
+#include <cmath>
+#include <memory>
+
+#include "engine/routine/routine.h"
+#include "engine/storage/sqlite_preference_store.h"
+#include "engine/time/time.h"
+
+namespace bouncer {
+namespace {
+
+// Bounces its object on a parabola, one bounce per period, and counts the
+// bounces in the preference store so that a restart shows saved progress.
+class PlaceholderBouncer : public engine::ComponentOf<PlaceholderBouncer> {
+ public:
+  float period = 0.5f;
+  float height = 2.0f;
+  int bounces = 0;
+
+  void Start() override {
+    bounces = engine::World::Current().prefs().GetInt("BootBounces", 0);
+    StartRoutine(Bounce());
+  }
+
+  float Height01() const { return height > 0 ? transform().localPosition().y / height : 0; }
+
+ private:
+  engine::Routine Bounce() {
+    for (;;) {
+      float t = 0;
+      while (t < period) {
+        t += engine::Time::DeltaTime();
+        const float x = std::min(t / period, 1.0f);
+        transform().SetLocalPosition({0, 4 * height * x * (1 - x), 0});
+        co_await engine::NextFrame{};
+      }
+      ++bounces;
+      engine::World::Current().prefs().SetInt("BootBounces", bounces);
+    }
+  }
+};
+
+}  // namespace
+
+void InstallPreferenceStore(engine::World& world) {
+  const std::string path = engine::PreferenceStoreFile(world.platform().persistentDataPath);
+  world.SetPreferenceStore(std::make_unique<engine::SqlitePreferenceStore>(path));
+}
+
+void AddBootScene(engine::World& world) {
+  world.AddSceneToBuild(kBootScene, [](engine::Scene&) {
+    engine::SceneObject& ball = engine::SceneObject::Create("Placeholder");
+    ball.AddComponent<PlaceholderBouncer>();
+  });
+}
+
+engine::Color BackgroundColor(const engine::World& world) {
+  float h = 0;
+  if (auto* ball = world.FindObjectOfType<PlaceholderBouncer>()) h = ball->Height01();
+  return engine::Color(0.08f + 0.25f * h, 0.10f + 0.1f * h, 0.18f + 0.3f * h, 1.0f);
+}
+
+}  // namespace bouncer

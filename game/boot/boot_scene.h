@@ -1,0 +1,19 @@
+#pragma once
+// The first scene of the game executable and the start-up glue around it.
+// Until the run and the level screens exist it holds a bouncing placeholder
+// whose height tints the window, so that a window shows the loop running.
+#include "engine/core/types.h"
+#include "engine/world.h"
+
+namespace bouncer {
+
+inline constexpr const char* kBootScene = "Boot";
+
+// Opens the player's preference store in the persistent data folder.
+void InstallPreferenceStore(engine::World& world);
+// Adds the boot scene to the world's build list.
+void AddBootScene(engine::World& world);
+// The colour the window is cleared with this frame.
+engine::Color BackgroundColor(const engine::World& world);
+
+}  // namespace bouncer
