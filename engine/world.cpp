@@ -22,6 +22,8 @@ World::World() : World(std::make_unique<WallClock>()) {}
 World::World(std::unique_ptr<Clock> clock) : clock_(std::move(clock)) { Construct(); }
 
 void World::Construct() {
+  static uint64_t nextId = 1;
+  id_ = nextId++;
   previous_ = g_current;
   g_current = this;
   prefs_ = std::make_unique<MemoryPreferenceStore>();

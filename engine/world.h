@@ -59,6 +59,10 @@ class World {
 
   static World& Current();
   static World* TryCurrent();
+  // Unique for the process: per-application state kept in statics (such as
+  // "the application is quitting") is keyed by it, so a new world starts clean.
+  uint64_t id() const { return id_; }
+  bool quitNotified() const { return quitNotified_; }
 
   // --- Main loop -----------------------------------------------------------
   // Runs one frame with the real time elapsed on the clock since the last.
@@ -280,6 +284,7 @@ class World {
   std::vector<InvokeEntry> invokes_;
   uint64_t nextInvokeId_ = 1;
   World* previous_ = nullptr;
+  uint64_t id_ = 0;
 };
 
 }  // namespace engine
