@@ -47,6 +47,13 @@ bool OpenWindow(Window& w, const Options& options) {
     engine::Log::Info(std::string("No display available (") + SDL_GetError() + "); playing headless");
     return false;
   }
+  // SDL falls back to drivers that draw nowhere when no display is there;
+  // playing "in a window" nobody can see is headless play done slowly.
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if (driver == "offscreen" || driver == "dummy" || driver == "evdev") {
+    engine::Log::Info("No display available (video driver '" + driver + "'); playing headless");
+    return false;
+  }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
