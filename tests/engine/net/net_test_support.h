@@ -1,0 +1,176 @@
+#pragma once
+// Helpers for the download and bundle tests: a scratch folder removed at the
+// end of the test, a real HTTP server on a loopback port chosen by the system
+// (cpp-httplib) that counts the requests it gets, and a loop that polls an
+// HttpClient until a condition holds.
+#include <httplib.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/net/http_client.h"
+
+namespace engine::net_test {
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "net-test-XXXXXX").string();
+    if (char* made = mkdtemp(pattern.data())) path_ = made;
+    EXPECT_FALSE(path_.empty()) << "mkdtemp failed";
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& Path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+inline std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Files in a folder (names only), for checking that nothing was left behind.
+inline std::vector<std::string> FileNames(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (auto& entry : std::filesystem::directory_iterator(folder, ec))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class LoopbackServer {
+ public:
+  LoopbackServer() {
+    server_.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
+      std::lock_guard lock(mutex_);
+      ++requests_[request.path];
+      return httplib::Server::HandlerResponse::Unhandled;
+    });
+  }
+  ~LoopbackServer() { Stop(); }
+  LoopbackServer(const LoopbackServer&) = delete;
+  LoopbackServer& operator=(const LoopbackServer&) = delete;
+
+  httplib::Server& server() { return server_; }
+
+  // Serves the files of `folder` under `mount`. Files take precedence over
+  // handlers, so a path given a handler must not exist as a file.
+  void Serve(const std::filesystem::path& folder, const std::string& mount = "/") {
+    server_.set_mount_point(mount, folder.string());
+  }
+  // A handler that answers `body` with `status`.
+  void Answer(const std::string& path, std::string body, int status = 200) {
+    server_.Get(path, [body, status](const httplib::Request&, httplib::Response& response) {
+      response.status = status;
+      response.set_content(body, "application/octet-stream");
+    });
+  }
+
+  // A handler that answers only once Release() is called (or the server stops).
+  void Hang(const std::string& path) {
+    server_.Get(path, [this](const httplib::Request&, httplib::Response& response) {
+      std::unique_lock lock(mutex_);
+      released_.wait_for(lock, std::chrono::seconds(10), [this] { return release_; });
+      response.set_content("late", "text/plain");
+    });
+  }
+  // A handler that announces `announced` bytes, sends `body` and drops the connection.
+  void Truncate(const std::string& path, std::string body, size_t announced) {
+    server_.Get(path, [body, announced](const httplib::Request&, httplib::Response& response) {
+      response.set_content_provider(
+          announced, "application/octet-stream",
+          [body](size_t offset, size_t, httplib::DataSink& sink) {
+            if (offset < body.size()) sink.write(body.data() + offset, body.size() - offset);
+            return offset < body.size();  // false: abort the rest
+          });
+    });
+  }
+
+  void Start() {
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port_, 0);
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  // Stops listening; the address then refuses connections.
+  void Stop() {
+    {
+      std::lock_guard lock(mutex_);
+      release_ = true;
+    }
+    released_.notify_all();
+    if (thread_.joinable()) {
+      server_.stop();
+      thread_.join();
+    }
+  }
+
+  std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  int Requests(const std::string& path) const {
+    std::lock_guard lock(mutex_);
+    auto it = requests_.find(path);
+    return it == requests_.end() ? 0 : it->second;
+  }
+  int TotalRequests() const {
+    std::lock_guard lock(mutex_);
+    int total = 0;
+    for (auto& [path, count] : requests_) total += count;
+    return total;
+  }
+
+ private:
+  httplib::Server server_;
+  std::thread thread_;
+  int port_ = 0;
+  mutable std::mutex mutex_;
+  std::condition_variable released_;
+  bool release_ = false;
+  std::map<std::string, int> requests_;
+};
+
+// Polls until `done()` holds; fails the test after `limit` of wall time (a
+// safety net only: every transfer in these tests ends long before).
+template <class F>
+bool PollUntil(HttpClient& client, F done,
+               std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ADD_FAILURE() << "timed out waiting";
+      return false;
+    }
+    client.Poll();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+}  // namespace engine::net_test
