@@ -58,7 +58,7 @@ void AddBootScene(engine::World& world) {
 engine::Color BackgroundColor(const engine::World& world) {
   float h = 0;
   if (auto* ball = world.FindObjectOfType<PlaceholderBouncer>()) h = ball->Height01();
-  return engine::Color(0.08f + 0.25f * h, 0.10f + 0.1f * h, 0.18f + 0.3f * h, 1.0f);
+  return engine::Color{0.08f + 0.25f * h, 0.10f + 0.1f * h, 0.18f + 0.3f * h, 1.0f};
 }
 
 }  // namespace bouncer
