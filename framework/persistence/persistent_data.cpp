@@ -1,0 +1,46 @@
+#include "framework/persistence/persistent_data.h"
+
+#include "engine/core/log.h"
+#include "engine/storage/memory_preference_store.h"
+#include "engine/world.h"
+
+namespace Quillon {
+namespace {
+
+engine::PreferenceStore* explicitStore = nullptr;
+
+engine::PreferenceStore& FallbackStore() {
+  static engine::MemoryPreferenceStore store;
+  static bool reported = false;
+  if (!reported) {
+    reported = true;
+    engine::Log::Error("PersistentData has no preference store: values are kept in memory for this run only");
+  }
+  return store;
+}
+
+}  // namespace
+
+void PersistentData::SetStore(engine::PreferenceStore* store) { explicitStore = store; }
+
+engine::PreferenceStore& PersistentData::Store() {
+  if (explicitStore) return *explicitStore;
+  if (engine::World* world = engine::World::TryCurrent()) return world->prefs();
+  return FallbackStore();
+}
+
+int32_t PersistentData::GetInt(std::string_view key, int32_t defaultValue) { return Store().GetInt(key, defaultValue); }
+float PersistentData::GetFloat(std::string_view key, float defaultValue) { return Store().GetFloat(key, defaultValue); }
+std::string PersistentData::GetString(std::string_view key, std::string_view defaultValue) {
+  return Store().GetString(key, defaultValue);
+}
+
+bool PersistentData::SetInt(std::string_view key, int32_t value) { return Store().SetInt(key, value); }
+bool PersistentData::SetFloat(std::string_view key, float value) { return Store().SetFloat(key, value); }
+bool PersistentData::SetString(std::string_view key, std::string_view value) { return Store().SetString(key, value); }
+
+bool PersistentData::HasKey(std::string_view key) { return Store().HasKey(key); }
+bool PersistentData::DeleteKey(std::string_view key) { return Store().DeleteKey(key); }
+bool PersistentData::DeleteAll() { return Store().DeleteAll(); }
+
+}  // namespace Quillon

@@ -1,0 +1,41 @@
+#pragma once
+// The one facade over the typed preference store (32-bit integers, 32-bit
+// floats and strings under case-sensitive keys). Every call goes straight to
+// the store: nothing is cached here and nothing is flushed here; each write
+// is as durable as the store makes it.
+//
+// The store is the one set with SetStore, else the current world's.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/storage/preference_store.h"
+
+namespace Quillon {
+
+class PersistentData {
+ public:
+  PersistentData() = delete;
+
+  static int32_t GetInt(std::string_view key, int32_t defaultValue = 0);
+  static float GetFloat(std::string_view key, float defaultValue = 0.0f);
+  static std::string GetString(std::string_view key, std::string_view defaultValue = {});
+
+  // Each answers false (the store has logged why) when the value could not be stored.
+  static bool SetInt(std::string_view key, int32_t value);
+  static bool SetFloat(std::string_view key, float value);
+  static bool SetString(std::string_view key, std::string_view value);
+
+  static bool HasKey(std::string_view key);
+  static bool DeleteKey(std::string_view key);
+  static bool DeleteAll();
+
+  // Uses `store` from now on (nullptr: back to the current world's). The
+  // store is not owned and must outlive its use here.
+  static void SetStore(engine::PreferenceStore* store);
+  // The store in use. Without a world and without a set store, a memory
+  // store (reported once as an error) keeps values for this process only.
+  static engine::PreferenceStore& Store();
+};
+
+}  // namespace Quillon
