@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/callback_list.h"
+#include "engine/net/http_client.h"
 #include "engine/routine/routine.h"
 #include "engine/testing/headless_world.h"
 
@@ -60,6 +61,7 @@ void BuildScene(HeadlessWorld& h, int objects) {
 
 void BM_Frame1000ObjectsThreeComponents(benchmark::State& state) {
   HeadlessWorld h(0.02f);
+  HttpClient idleClient;  // polled each frame, as the asset manager's is
   BuildScene(h, 1000);
   uint64_t frames = 0;
   const uint64_t before = g_allocations.load();

@@ -6,6 +6,7 @@
 
 #include "engine/core/clone_map.h"
 #include "engine/core/log.h"
+#include "engine/net/http_client.h"
 #include "engine/storage/memory_preference_store.h"
 
 namespace engine {
@@ -87,6 +88,7 @@ void World::RunFrame(float unscaledDelta) {
   t.realtimeSinceStartup = std::max(t.realtimeSinceStartup + unscaledDelta, clock_->Seconds() - startClock_);
 
   ProcessSceneRequests();
+  DispatchHttpTransfers();
   onFrameStart.Invoke();
   RunPendingStarts();
 

@@ -6,7 +6,8 @@
 //
 // Frame order (World::RunFrame):
 //   1. scene loads and unloads requested earlier take effect
-//   2. frame-start hooks (dispatcher, transfers), pending Starts
+//   2. finished HTTP transfers handed over, frame-start hooks (dispatcher),
+//      pending Starts
 //   3. fixed steps: for each whole fixed delta in the accumulator:
 //        pending Starts, FixedUpdate, physics-step hooks, WaitForFixedUpdate
 //   4. pending Starts, Update

@@ -246,15 +246,22 @@ std::string AppendUrlPath(std::string_view base, std::string_view path) {
 }
 
 size_t DispatchHttpTransfers() {
-  std::vector<HttpClient*> snapshot;
+  // Called every frame: the snapshot's buffer is reused so that a steady
+  // frame allocates nothing (a nested call gets a buffer of its own).
+  static thread_local std::vector<HttpClient*> reused;
+  static thread_local int depth = 0;
+  std::vector<HttpClient*> nested;
+  std::vector<HttpClient*>& snapshot = depth == 0 ? reused : nested;
+  ++depth;
   {
     std::lock_guard lock(ClientsMutex());
-    snapshot = Clients();
+    snapshot.assign(Clients().begin(), Clients().end());
   }
   size_t ran = 0;
   // A callback may destroy another client: each one is looked up again first.
-  for (HttpClient* client : snapshot)
-    if (IsRegistered(client)) ran += client->Poll();
+  for (size_t i = 0; i < snapshot.size(); ++i)
+    if (IsRegistered(snapshot[i])) ran += snapshot[i]->Poll();
+  --depth;
   return ran;
 }
 
@@ -454,6 +461,12 @@ void HttpClient::Post(std::function<void()> action) {
 }
 
 size_t HttpClient::Poll() {
+  {
+    // Polled every frame: nothing finished costs no allocation (an empty
+    // std::deque allocates).
+    std::lock_guard lock(impl_->mutex);
+    if (impl_->done.empty()) return 0;
+  }
   std::deque<Impl::Done> batch;
   {
     std::lock_guard lock(impl_->mutex);
