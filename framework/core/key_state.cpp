@@ -1,0 +1,16 @@
+#include "framework/core/key_state.h"
+
+namespace Quillon {
+
+void StateKey::Initialize() {
+  Key::Initialize();
+  if (autoLoad) Load();
+}
+
+bool StateKey::ApplyPatch() {
+  if (!Key::ApplyPatch()) return false;
+  if (auto* target = GetKey<StateKey>(id)) target->autoLoad = autoLoad;
+  return true;
+}
+
+}  // namespace Quillon
