@@ -10,6 +10,7 @@
 #include "framework/persistence/nrbf_parser.h"
 #include "framework/persistence/nrbf_reader.h"
 #include "framework/persistence/nrbf_writer.h"
+#include "framework/persistence/persistent_data.h"
 #include "framework/persistence/serialize_errors.h"
 
 namespace Quillon::Serialization {
@@ -179,23 +180,23 @@ Value Serialize::DeserializeObject(std::string_view objValue, ValueType type, bo
   return UnconvertFromSerializable(value, type);
 }
 
-std::string Serialize::Save(engine::PreferenceStore& store, std::string_view prefsTag, const Value& obj) {
+std::string Serialize::Save(std::string_view prefsTag, const Value& obj) {
   std::string text = SerializeObject(obj, false);
-  store.SetString(prefsTag, text);
+  PersistentData::SetString(prefsTag, text);
   return text;
 }
 
-Value Serialize::Load(engine::PreferenceStore& store, std::string_view prefsTag, ValueType type) {
-  if (!prefsTag.empty() && !store.HasKey(prefsTag)) {
+Value Serialize::Load(std::string_view prefsTag, ValueType type) {
+  if (!prefsTag.empty() && !PersistentData::HasKey(prefsTag)) {
     engine::Log::Error("Prefs tag " + std::string(prefsTag) +
                        " does not exist, you must make sure it exists before trying to deserialize an object");
     return std::monostate{};
   }
-  std::string text = store.GetString(prefsTag, "");
+  std::string text = PersistentData::GetString(prefsTag, "");
   if (text.empty()) return std::monostate{};
   return DeserializeObject(text, type, false);
 }
 
-void Serialize::Clear(engine::PreferenceStore& store, std::string_view prefsTag) { store.DeleteKey(prefsTag); }
+void Serialize::Clear(std::string_view prefsTag) { PersistentData::DeleteKey(prefsTag); }
 
 }  // namespace Quillon::Serialization

@@ -8,7 +8,6 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/storage/preference_store.h"
 #include "framework/persistence/serialize_value.h"
 
 namespace Quillon::Serialization {
@@ -31,12 +30,14 @@ class Serialize {
   // that do not inflate are read as they are.
   static Value DeserializeObject(std::string_view objValue, ValueType type, bool useCompression = false);
 
-  // The uncompressed text of `obj`, stored as a string under prefsTag; answers the text.
-  static std::string Save(engine::PreferenceStore& store, std::string_view prefsTag, const Value& obj);
+  // The uncompressed text of `obj`, stored as a string under prefsTag
+  // (through PersistentData); answers the text.
+  static std::string Save(std::string_view prefsTag, const Value& obj);
   // None for an empty tag or an empty stored text; for a tag that was never
   // stored, logs "Prefs tag " + tag + " does not exist, ..." and answers none.
-  static Value Load(engine::PreferenceStore& store, std::string_view prefsTag, ValueType type);
-  static void Clear(engine::PreferenceStore& store, std::string_view prefsTag);
+  // Stored text that cannot be decoded raises as DeserializeObject does.
+  static Value Load(std::string_view prefsTag, ValueType type);
+  static void Clear(std::string_view prefsTag);
 
   // The engine types written as records: Vector2, Vector3, Vector4,
   // Quaternion, Vector2Int, Vector3Int, Color, AnimationCurve, Keyframe.

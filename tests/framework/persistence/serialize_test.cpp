@@ -11,6 +11,7 @@
 #include "engine/core/log.h"
 #include "engine/storage/memory_preference_store.h"
 #include "framework/persistence/base64.h"
+#include "framework/persistence/persistent_data.h"
 #include "framework/persistence/serialize_errors.h"
 #include "tests/framework/persistence/value_equality.h"
 
@@ -23,40 +24,56 @@ std::string TextOf(std::string_view raw) {
   return Base64Encode(std::span(reinterpret_cast<const uint8_t*>(raw.data()), raw.size()));
 }
 
-TEST(SerializeTest, SavedListLoadsBackFromTheStore) {
+// An in-memory preference store behind PersistentData for each test.
+class SerializeStoreTest : public ::testing::Test {
+ protected:
+  SerializeStoreTest() { PersistentData::SetStore(&store); }
+  ~SerializeStoreTest() override { PersistentData::SetStore(nullptr); }
   engine::MemoryPreferenceStore store;
-  std::string text = Serialize::Save(store, "Queue", std::vector<int32_t>{3, 5});
+};
+
+TEST_F(SerializeStoreTest, SavedListLoadsBackFromTheStore) {
+  std::string text = Serialize::Save("Queue", std::vector<int32_t>{3, 5});
   EXPECT_EQ(store.GetString("Queue"), text);
-  EXPECT_TRUE(SameValue(Serialize::Load(store, "Queue", ValueType::IntList), std::vector<int32_t>{3, 5}));
+  EXPECT_TRUE(SameValue(Serialize::Load("Queue", ValueType::IntList), std::vector<int32_t>{3, 5}));
 
   std::vector<KeyField> deck = {{"Bird", "a1", 4}, {"Frog", "b2", 9}};
-  Serialize::Save(store, "LootBoxItemsBasic", deck);
-  EXPECT_TRUE(SameValue(Serialize::Load(store, "LootBoxItemsBasic", ValueType::KeyFieldList), deck));
+  Serialize::Save("LootBoxItemsBasic", deck);
+  EXPECT_TRUE(SameValue(Serialize::Load("LootBoxItemsBasic", ValueType::KeyFieldList), deck));
 }
 
-TEST(SerializeTest, LoadOfMissingOrEmptyTagAnswersNone) {
-  engine::MemoryPreferenceStore store;
+TEST_F(SerializeStoreTest, LoadOfMissingOrEmptyTagAnswersNone) {
   engine::LogCapture log(false);
-  EXPECT_TRUE(std::holds_alternative<std::monostate>(Serialize::Load(store, "", ValueType::IntList)));
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(Serialize::Load("", ValueType::IntList)));
   EXPECT_TRUE(log.Lines().empty());
 
-  EXPECT_TRUE(std::holds_alternative<std::monostate>(Serialize::Load(store, "Never", ValueType::IntList)));
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(Serialize::Load("Never", ValueType::IntList)));
   EXPECT_EQ(log.Messages(engine::LogLevel::Error),
             std::vector<std::string>{"Prefs tag Never does not exist, you must make sure it exists before trying to "
                                      "deserialize an object"});
 
   store.SetString("Blank", "");
   log.Clear();
-  EXPECT_TRUE(std::holds_alternative<std::monostate>(Serialize::Load(store, "Blank", ValueType::IntList)));
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(Serialize::Load("Blank", ValueType::IntList)));
   EXPECT_TRUE(log.Lines().empty());
 
-  Serialize::Save(store, "Gone", std::vector<int32_t>{1});
-  Serialize::Clear(store, "Gone");
+  Serialize::Save("Gone", std::vector<int32_t>{1});
+  Serialize::Clear("Gone");
   EXPECT_FALSE(store.HasKey("Gone"));
-  EXPECT_TRUE(std::holds_alternative<std::monostate>(Serialize::Load(store, "Gone", ValueType::IntList)));
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(Serialize::Load("Gone", ValueType::IntList)));
   EXPECT_EQ(log.Count("Prefs tag Gone does not exist, you must make sure it exists before trying to deserialize an "
                       "object"),
             1u);
+}
+
+TEST_F(SerializeStoreTest, CorruptStoredTextIsAnErrorAndIsKept) {
+  std::string good = Serialize::SerializeObject(std::vector<int32_t>{3, 5});
+  std::string cut = good.substr(0, good.size() - 8);
+  store.SetString("Queue", cut);
+  engine::LogCapture log(false);
+  EXPECT_THROW(Serialize::Load("Queue", ValueType::IntList), SerializationException);
+  EXPECT_EQ(log.Lines().size(), 2u);  // the object stream, then the XML attempt
+  EXPECT_EQ(store.GetString("Queue"), cut);
 }
 
 // An engine value is written as its record and comes back as the engine
