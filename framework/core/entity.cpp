@@ -1,0 +1,116 @@
+#include "framework/core/entity.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "engine/scene/scene_object.h"
+#include "framework/persistence/persistent_data.h"
+
+namespace Quillon {
+namespace {
+
+std::unordered_map<int32_t, std::vector<engine::Ref<engine::SceneObject>>>& entityObjects() {
+  static std::unordered_map<int32_t, std::vector<engine::Ref<engine::SceneObject>>> objects;
+  return objects;
+}
+
+}  // namespace
+
+void Entity::OnAfterDeserialize() {
+  information.clear();
+  for (const DynamicValueData& entry : data)
+    if (!entry.key.empty() && !information.count(entry.key)) information.emplace(entry.key, entry.dynamicValue.Value());
+}
+
+const std::string& Entity::PrefsKey() const {
+  if (cachedPrefsKey_.empty()) cachedPrefsKey_ = std::string(PREFS_PREFIX) + std::to_string(id);
+  return cachedPrefsKey_;
+}
+
+bool Entity::IsUnlocked() const { return unlockedByDefault || PersistentData::GetInt(PrefsKey(), 0) == 1; }
+
+void Entity::Unlock() {
+  if (PersistentData::GetInt(PrefsKey(), DefaultUnlockValue()) == 1) return;
+  PersistentData::SetInt(PrefsKey(), 1);
+  onEntityUnlocked.Invoke(*this);
+}
+
+void Entity::Lock() { PersistentData::SetInt(PrefsKey(), 0); }
+
+void Entity::GetSaveData(SaveDataMap& saveData) {
+  saveData[PrefsKey()] = SaveDataKeyValuePair{Name(), PersistentData::GetInt(PrefsKey(), DefaultUnlockValue())};
+}
+
+void Entity::SetSaveData(const SaveDataMap& saveData) {
+  if (std::optional<int32_t> value = RestoredInt(saveData, PrefsKey(), DefaultUnlockValue()))
+    PersistentData::SetInt(PrefsKey(), *value);
+}
+
+bool Entity::ApplyPatch() {
+  if (!Key::ApplyPatch()) return false;
+  Entity* target = GetKey<Entity>(id);
+  if (target && target != this) {
+    target->description = description;
+    target->unlockedByDefault = unlockedByDefault;
+    target->information = information;
+  }
+  return true;
+}
+
+std::string Entity::GetDataType(std::string_view key) const {
+  auto it = information.find(std::string(key));
+  return it == information.end() ? std::string() : TypeNameOf(it->second);
+}
+
+void Entity::LogWrongType(std::string_view key, const std::string& typeName) const {
+  engine::Log::Error(GetName() + " does not have data for key " + std::string(key) + " of type " + typeName);
+}
+
+bool Entity::IsEntity(const Entity* entity) const {
+  if (!entity) return false;
+  std::unordered_set<const Entity*> visited;
+  for (const Entity* current = this;;) {
+    if (current->id == entity->id) return true;
+    visited.insert(current);
+    const Entity* p = current->parent.get();
+    if (!p) return false;
+    if (p->id == current->id || visited.count(p)) {
+      engine::Log::Error(current->GetName() + " parent check caused infinite loop");
+      return false;
+    }
+    current = p;
+  }
+}
+
+Entity& Entity::GetRoot() {
+  std::unordered_set<const Entity*> visited{this};
+  Entity* current = this;
+  while (Entity* p = current->parent.get()) {
+    if (!visited.insert(p).second) break;
+    current = p;
+  }
+  return *current;
+}
+
+void Entity::RegisterEntity(Entity& entity, engine::SceneObject& object) {
+  entityObjects()[entity.id].emplace_back(object);
+  onEntityRegistered.Invoke(entity, object);
+}
+
+void Entity::DeregisterEntity(Entity& entity, engine::SceneObject& object) {
+  auto it = entityObjects().find(entity.id);
+  if (it == entityObjects().end()) return;
+  auto& list = it->second;
+  auto found = std::find_if(list.begin(), list.end(), [&](const auto& ref) { return ref.get() == &object; });
+  if (found == list.end()) return;
+  list.erase(found);
+  onEntityDeregistered.Invoke(entity, object);
+}
+
+const std::vector<engine::Ref<engine::SceneObject>>& Entity::FindEnityObjects(const Entity& entity) {
+  static const std::vector<engine::Ref<engine::SceneObject>> none;
+  auto it = entityObjects().find(entity.id);
+  return it == entityObjects().end() ? none : it->second;
+}
+
+}  // namespace Quillon
