@@ -1,0 +1,46 @@
+#include "framework/persistence/persistent_data_filter.h"
+
+#include "engine/core/log.h"
+#include "engine/world.h"
+#include "framework/persistence/persistent_data.h"
+
+namespace Quillon::Utility {
+
+bool PreferenceFilter::Passes() const {
+  const PreferenceControl* control = filter.get();
+  if (!control) {
+    engine::Log::Error("PreferenceFilter on " + gameObject().GetName() + " has no preference to check");
+    return false;
+  }
+  const std::string& key = control->PreferenceKey();
+  const AnyValue check = checkValue.Value();
+  const AnyValue fallback = defaultValue.Value();
+  if (std::holds_alternative<bool>(check)) {
+    int32_t stored = PersistentData::GetInt(key, Unbox<bool>(fallback).value_or(false) ? 1 : 0);
+    return stored != 0;
+  }
+  if (std::holds_alternative<int32_t>(check))
+    return checkValue.Compare(PersistentData::GetInt(key, Unbox<int32_t>(fallback).value_or(0)), compareMode);
+  if (std::holds_alternative<float>(check))
+    return checkValue.Compare(PersistentData::GetFloat(key, Unbox<float>(fallback).value_or(0.0f)), compareMode);
+  if (const auto* text = std::get_if<std::string>(&check))
+    return PersistentData::GetString(key, Unbox<std::string>(fallback).value_or(std::string())) == *text;
+  return false;
+}
+
+void PreferenceFilter::OnEnable() {
+  const bool pass = Passes();
+  switch (filterPassAction) {
+    case StateMethod::Disable: gameObject().SetActive(pass); break;
+    case StateMethod::Destroy:
+      if (!pass) engine::World::Current().Destroy(gameObject());
+      break;
+    case StateMethod::None:
+      if (pass)
+        for (const auto& reaction : onFilterCustomPass)
+          if (reaction) reaction();
+      break;
+  }
+}
+
+}  // namespace Quillon::Utility
