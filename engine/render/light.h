@@ -1,0 +1,21 @@
+#pragma once
+// Lights: a directional light shines along its object's +Z from infinitely
+// far away (the sun); point and spot lights shine from the object's position
+// within `range`, a spot light within `spotAngle` degrees of its +Z.
+#include "engine/core/types.h"
+#include "engine/scene/component.h"
+
+namespace engine {
+
+enum class LightType : uint8_t { Directional, Point, Spot };
+
+class Light : public ComponentOf<Light> {
+ public:
+  LightType type = LightType::Point;
+  Color color = Color::White();
+  float intensity = 1;
+  float range = 10;
+  float spotAngle = 30;
+};
+
+}  // namespace engine

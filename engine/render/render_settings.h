@@ -1,0 +1,33 @@
+#pragma once
+// Scene lighting of the current world: ambient colour, fog and the sun (the
+// directional light that stands for daylight). Read by the renderer each
+// frame; set by lighting components when a theme is shown. A new world
+// starts from the defaults below.
+#include "engine/core/object.h"
+#include "engine/core/types.h"
+
+namespace engine {
+
+class Light;
+
+enum class FogMode : uint8_t { Linear, Exponential, ExponentialSquared };
+
+struct RenderSettingsData {
+  Color ambientLight{0.212f, 0.227f, 0.259f, 1};
+  bool fog = false;
+  Color fogColor{0.5f, 0.5f, 0.5f, 1};
+  FogMode fogMode = FogMode::ExponentialSquared;
+  float fogDensity = 0.01f;
+  float fogStartDistance = 0;    // Linear fog
+  float fogEndDistance = 300;
+  Ref<Light> sun;                // none: see RenderSettings::Sun
+};
+
+namespace RenderSettings {
+RenderSettingsData& Current();
+// The sun: the light set as `sun` while it lives; otherwise the most intense
+// enabled directional light of the loaded scenes (none when there is none).
+Light* Sun();
+}  // namespace RenderSettings
+
+}  // namespace engine

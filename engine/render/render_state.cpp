@@ -1,0 +1,40 @@
+#include "engine/render/render_state.h"
+
+#include "engine/render/camera.h"
+#include "engine/render/light.h"
+#include "engine/render/material.h"
+#include "engine/world.h"
+
+namespace engine {
+
+RenderState& CurrentRenderState() {
+  static RenderState state;
+  const World* world = World::TryCurrent();
+  const uint64_t id = world ? world->id() : 0;
+  if (state.worldId != id) {
+    state = RenderState{};
+    state.worldId = id;
+  }
+  return state;
+}
+
+namespace RenderSettings {
+
+RenderSettingsData& Current() { return CurrentRenderState().settings; }
+
+Light* Sun() {
+  RenderSettingsData& s = Current();
+  if (Light* sun = s.sun.get()) return sun;
+  World* world = World::TryCurrent();
+  if (!world) return nullptr;
+  Light* best = nullptr;
+  for (Light* light : world->FindObjectsOfType<Light>())
+    if (light->type == LightType::Directional && light->isActiveAndEnabled() &&
+        (!best || light->intensity > best->intensity))
+      best = light;
+  return best;
+}
+
+}  // namespace RenderSettings
+
+}  // namespace engine

@@ -1,0 +1,56 @@
+#include "engine/render/sprite.h"
+
+#include <cmath>
+
+namespace engine {
+
+std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture2D> texture, const PixelRect& rect,
+                                       Vector2 pivot, float pixelsPerUnit, std::string& error) {
+  if (!texture) {
+    error = "a sprite needs a texture";
+    return nullptr;
+  }
+  const bool finite = std::isfinite(rect.x) && std::isfinite(rect.y) && std::isfinite(rect.width) &&
+                      std::isfinite(rect.height);
+  if (!finite || rect.width <= 0 || rect.height <= 0 || rect.x < 0 || rect.y < 0 ||
+      rect.x + rect.width > texture->width() || rect.y + rect.height > texture->height()) {
+    error = "sprite rectangle lies outside the " + std::to_string(texture->width()) + "x" +
+            std::to_string(texture->height()) + " texture '" + texture->GetName() + "'";
+    return nullptr;
+  }
+  if (!(pixelsPerUnit > 0) || !std::isfinite(pixelsPerUnit)) {
+    error = "pixels per unit must be above 0";
+    return nullptr;
+  }
+  auto sprite = std::make_shared<Sprite>();
+  sprite->SetName(texture->GetName());
+  sprite->texture_ = std::move(texture);
+  sprite->rect_ = rect;
+  sprite->pivot_ = pivot;
+  sprite->pixelsPerUnit_ = pixelsPerUnit;
+  return sprite;
+}
+
+std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture2D> texture, std::string& error) {
+  if (!texture) {
+    error = "a sprite needs a texture";
+    return nullptr;
+  }
+  const PixelRect whole{0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height())};
+  return Create(std::move(texture), whole, {0.5f, 0.5f}, 100, error);
+}
+
+Vector2 Sprite::uvMin() const {
+  return {rect_.x / texture_->width(), rect_.y / texture_->height()};
+}
+
+Vector2 Sprite::uvMax() const {
+  return {(rect_.x + rect_.width) / texture_->width(), (rect_.y + rect_.height) / texture_->height()};
+}
+
+std::shared_ptr<Sprite> LoadSprite(const std::filesystem::path& path, std::string& error) {
+  auto texture = LoadTexture(path, error);
+  return texture ? Sprite::Create(std::move(texture), error) : nullptr;
+}
+
+}  // namespace engine
