@@ -1,0 +1,197 @@
+#include "engine/reflect/reaction_list.h"
+
+#include "engine/core/log.h"
+#include "engine/reflect/type_registry.h"
+
+namespace engine {
+
+namespace {
+const Value kNoArgument;
+
+std::string TakingText(ValueKind kind) {
+  if (kind == ValueKind::None) return "taking no argument";
+  if (kind == ValueKind::Any) return "taking any value";
+  return "taking " + std::string(KindName(kind));
+}
+
+bool Fail(std::string* error, std::string message) {
+  if (error) *error = std::move(message);
+  else Log::Error(message);
+  return false;
+}
+}  // namespace
+
+const OperationInfo* FindOperationFor(const TypeInfo& type, std::string_view name, ValueKind kind) {
+  if (const OperationInfo* exact = type.FindOperation(name, kind)) return exact;
+  return kind == ValueKind::None ? nullptr : type.FindOperation(name, ValueKind::Any);
+}
+
+std::string MissingOperationMessage(const Object& target, const TypeInfo& type, std::string_view name,
+                                    ValueKind kind) {
+  std::string message = "'" + DisplayName(target) + "' (" + std::string(type.shortName()) + ") has no operation '" +
+                        std::string(name) + "' " + TakingText(kind);
+  std::string others;
+  for (const TypeInfo* t = &type; t; t = t->base())
+    for (const auto& op : t->operations())
+      if (op->name == name) {
+        if (!others.empty()) others += ", ";
+        others += op->name + "(" + (op->argument.kind == ValueKind::None ? "" : Describe(op->argument)) + ")";
+      }
+  if (!others.empty()) message += " (it has " + others + ")";
+  return message;
+}
+
+// Keeps the entries alive for one run, however the list changes meanwhile.
+class ReactionList::RunGuard {
+ public:
+  explicit RunGuard(Shared* shared) : shared_(shared) {
+    if (shared_) ++shared_->refs;
+  }
+  ~RunGuard() { Release(shared_); }
+  RunGuard(const RunGuard&) = delete;
+  RunGuard& operator=(const RunGuard&) = delete;
+  const std::vector<ReactionEntry>* entries() const { return shared_ ? &shared_->entries : nullptr; }
+
+ private:
+  Shared* shared_;
+};
+
+ReactionList::ReactionList(const ReactionList& other) : registry_(other.registry_) {
+  if (other.shared_) shared_ = new Shared{1, other.shared_->entries};
+}
+
+ReactionList& ReactionList::operator=(const ReactionList& other) {
+  if (this == &other) return *this;
+  Shared* copy = other.shared_ ? new Shared{1, other.shared_->entries} : nullptr;
+  Release(shared_);
+  shared_ = copy;
+  registry_ = other.registry_;
+  return *this;
+}
+
+ReactionList::ReactionList(ReactionList&& other) noexcept : shared_(other.shared_), registry_(other.registry_) {
+  other.shared_ = nullptr;
+}
+
+ReactionList& ReactionList::operator=(ReactionList&& other) noexcept {
+  if (this == &other) return *this;
+  Release(shared_);
+  shared_ = other.shared_;
+  registry_ = other.registry_;
+  other.shared_ = nullptr;
+  return *this;
+}
+
+ReactionList::~ReactionList() { Release(shared_); }
+
+void ReactionList::Release(Shared* shared) {
+  if (shared && --shared->refs == 0) delete shared;
+}
+
+const std::vector<ReactionEntry>& ReactionList::entries() const {
+  static const std::vector<ReactionEntry> none;
+  return shared_ ? shared_->entries : none;
+}
+
+std::vector<ReactionEntry>& ReactionList::Mutable() {
+  if (!shared_) {
+    shared_ = new Shared;
+  } else if (shared_->refs > 1) {
+    // A run is going over these entries: leave them to it.
+    Shared* copy = new Shared{1, shared_->entries};
+    Release(shared_);
+    shared_ = copy;
+  }
+  return shared_->entries;
+}
+
+void ReactionList::Clear() {
+  Release(shared_);
+  shared_ = nullptr;
+}
+
+bool ReactionList::Add(Object& target, std::string operation, std::string* error) {
+  ReactionEntry entry;
+  entry.operation = std::move(operation);
+  return AddEntry(target, std::move(entry), error);
+}
+
+bool ReactionList::AddFixed(Object& target, std::string operation, Value argument, std::string* error) {
+  ReactionEntry entry;
+  entry.operation = std::move(operation);
+  entry.argument = ReactionArgument::Fixed;
+  entry.fixed = std::move(argument);
+  return AddEntry(target, std::move(entry), error);
+}
+
+bool ReactionList::AddPassed(Object& target, std::string operation, ValueKind kind, std::string* error) {
+  switch (kind) {
+    case ValueKind::Bool:
+    case ValueKind::Int:
+    case ValueKind::Float:
+    case ValueKind::String:
+    case ValueKind::Any: break;
+    default:
+      return Fail(error, "a passed reaction argument is bool, int, float, string or object, not " +
+                             std::string(KindName(kind)));
+  }
+  ReactionEntry entry;
+  entry.operation = std::move(operation);
+  entry.argument = ReactionArgument::Passed;
+  entry.passed = kind;
+  return AddEntry(target, std::move(entry), error);
+}
+
+bool ReactionList::AddEntry(Object& target, ReactionEntry entry, std::string* error) {
+  const TypeRegistry& registry = registry_ ? *registry_ : TypeRegistry::Global();
+  const TypeInfo* type = registry.TypeOf(target);
+  if (!type)
+    return Fail(error, "'" + DisplayName(target) + "' has type " + std::string(target.TypeName()) +
+                           ", which is not registered");
+  ValueKind kind = ValueKind::None;
+  if (entry.argument == ReactionArgument::Fixed) kind = entry.fixed.kind();
+  if (entry.argument == ReactionArgument::Passed) kind = entry.passed;
+  const OperationInfo* op = FindOperationFor(*type, entry.operation, kind);
+  if (!op) return Fail(error, MissingOperationMessage(target, *type, entry.operation, kind));
+  if (entry.argument == ReactionArgument::Fixed && !Fits(op->argument, entry.fixed))
+    return Fail(error, "operation '" + entry.operation + "' of '" + DisplayName(target) + "' takes " +
+                           Describe(op->argument) + ", not " + ToString(entry.fixed));
+  entry.target = Ref<Object>(&target);
+  entry.resolved = op;
+  Mutable().push_back(std::move(entry));
+  return true;
+}
+
+namespace {
+void Run(const ReactionEntry& entry, const Value& argument) {
+  Object* target = entry.target.get();
+  if (!target) return;
+  const OperationInfo& op = *entry.resolved;
+  if (!op.invoke(op.owner->FromObject(*target), argument))
+    Log::Error("Reaction " + op.name + " on " + DisplayName(*target) + " expects " + Describe(op.argument) +
+               ", not " + ToString(argument));
+}
+}  // namespace
+
+void ReactionList::Invoke() const {
+  RunGuard run(shared_);
+  if (!run.entries()) return;
+  for (const ReactionEntry& entry : *run.entries()) {
+    if (entry.argument == ReactionArgument::Passed) continue;
+    Run(entry, entry.argument == ReactionArgument::Fixed ? entry.fixed : kNoArgument);
+  }
+}
+
+void ReactionList::Invoke(const Value& argument) const {
+  RunGuard run(shared_);
+  if (!run.entries()) return;
+  for (const ReactionEntry& entry : *run.entries()) {
+    switch (entry.argument) {
+      case ReactionArgument::None: Run(entry, kNoArgument); break;
+      case ReactionArgument::Fixed: Run(entry, entry.fixed); break;
+      case ReactionArgument::Passed: Run(entry, argument); break;
+    }
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,158 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "engine/reflect/reaction_list.h"
+#include "engine/reflect/test_types.h"
+#include "engine/testing/headless_world.h"
+
+namespace engine {
+namespace {
+using testing::Gadget;
+using testing::LoudGadget;
+using ::testing::ElementsAre;
+
+TEST(ReactionList, RunsEntriesInOrderAsConfiguredOrWithThePassedArgument) {
+  HeadlessWorld h;
+  SceneObject& a = h.CreateObject("A");
+  LoudGadget& loud = a.AddComponent<LoudGadget>();
+  SceneObject& b = h.CreateObject("B");
+
+  ReactionList list;
+  ASSERT_TRUE(list.Add(loud, "Shout"));
+  ASSERT_TRUE(list.AddFixed(loud, "Add", Value(int32_t{5})));  // declared on the base type
+  ASSERT_TRUE(list.AddPassed(loud, "SetLabel", ValueKind::String));
+  ASSERT_TRUE(list.AddFixed(loud, "Aim", Value(&b)));
+  ASSERT_TRUE(list.AddPassed(loud, "Take", ValueKind::Any));
+  ASSERT_TRUE(list.AddFixed(loud, "Take", Value(Vector2(1, 2))));  // any value, fixed
+  EXPECT_EQ(list.size(), 6u);
+
+  list.Invoke();
+  EXPECT_THAT(loud.calls, ElementsAre("Shout", "Add(5)", "Aim(B)", "Take((1, 2))"));
+  loud.calls.clear();
+
+  list.Invoke(Value("hello"));
+  EXPECT_THAT(loud.calls, ElementsAre("Shout", "Add(5)", "SetLabel(hello)", "Aim(B)", "Take(\"hello\")",
+                                      "Take((1, 2))"));
+  EXPECT_EQ(loud.count, 10);
+}
+
+TEST(ReactionList, TargetsSceneObjectsToo) {
+  HeadlessWorld h;
+  SceneObject& door = h.CreateObject("Door");
+  ReactionList list;
+  ASSERT_TRUE(list.AddPassed(door, "SetActive", ValueKind::Bool));
+  list.Invoke(Value(false));
+  EXPECT_FALSE(door.activeSelf());
+  list.Invoke(Value(true));
+  EXPECT_TRUE(door.activeSelf());
+}
+
+TEST(ReactionList, NamesThatDoNotResolveAreReportedWhenAdded) {
+  HeadlessWorld h;
+  SceneObject& a = h.CreateObject("A");
+  Gadget& gadget = a.AddComponent<Gadget>();
+  testing::Hidden& hidden = a.AddComponent<testing::Hidden>();
+  testing::Settings settings;
+  settings.SetName("Fast");
+
+  struct Case {
+    const char* what;
+    std::function<bool(ReactionList&, std::string*)> add;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"unknown name", [&](ReactionList& l, std::string* e) { return l.Add(gadget, "Explode", e); },
+       "'A' (Gadget) has no operation 'Explode' taking no argument"},
+      {"argument missing", [&](ReactionList& l, std::string* e) { return l.Add(gadget, "Add", e); },
+       "'A' (Gadget) has no operation 'Add' taking no argument (it has Add(int))"},
+      {"wrong fixed kind",
+       [&](ReactionList& l, std::string* e) { return l.AddFixed(gadget, "Add", Value(1.5f), e); },
+       "'A' (Gadget) has no operation 'Add' taking float (it has Add(int))"},
+      {"wrong passed kind",
+       [&](ReactionList& l, std::string* e) { return l.AddPassed(gadget, "Scale", ValueKind::Int, e); },
+       "'A' (Gadget) has no operation 'Scale' taking int (it has Scale(float))"},
+      {"object of the wrong class",
+       [&](ReactionList& l, std::string* e) { return l.AddFixed(gadget, "Aim", Value(&settings), e); },
+       "operation 'Aim' of 'A' takes reference to engine::SceneObject, not Fast"},
+      {"passed kind that cannot be passed",
+       [&](ReactionList& l, std::string* e) { return l.AddPassed(gadget, "Aim", ValueKind::Vector3, e); },
+       "a passed reaction argument is bool, int, float, string or object, not vector3"},
+      {"unregistered target type",
+       [&](ReactionList& l, std::string* e) { return l.Add(hidden, "Fire", e); },
+       "'A' has type engine::testing::Hidden, which is not registered"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ReactionList list;
+    std::string error;
+    EXPECT_FALSE(c.add(list, &error));
+    EXPECT_EQ(error, c.message);
+    EXPECT_TRUE(list.empty());
+  }
+
+  // Without an error sink the reason goes to the log.
+  ReactionList list;
+  EXPECT_FALSE(list.Add(gadget, "Explode"));
+  EXPECT_TRUE(h.logs().Contains(LogLevel::Error, "'A' (Gadget) has no operation 'Explode' taking no argument"));
+}
+
+TEST(ReactionList, PassedArgumentOfTheWrongKindIsLoggedAndSkipped) {
+  HeadlessWorld h;
+  Gadget& gadget = h.CreateObject("A").AddComponent<Gadget>();
+  ReactionList list;
+  list.AddPassed(gadget, "Add", ValueKind::Int);
+  list.Add(gadget, "Fire");
+  list.Invoke(Value(2.5f));
+  EXPECT_THAT(gadget.calls, ElementsAre("Fire"));
+  EXPECT_TRUE(h.logs().Contains(LogLevel::Error, "Reaction Add on A expects int, not 2.5"));
+}
+
+TEST(ReactionList, SkipsDestroyedTargetsAndSurvivesChangesMadeByItsOwnReactions) {
+  HeadlessWorld h;
+  Gadget& first = h.CreateObject("First").AddComponent<Gadget>();
+  SceneObject& doomed = h.CreateObject("Doomed");
+  Gadget& gone = doomed.AddComponent<Gadget>();
+  SceneObject& holderObject = h.CreateObject("Holder");
+  Gadget& holder = holderObject.AddComponent<Gadget>();
+
+  // The list is destroyed, with its holder, by its second reaction.
+  ASSERT_TRUE(holder.onFire.Add(gone, "Fire"));
+  ASSERT_TRUE(holder.onFire.AddFixed(first, "Add", Value(int32_t{1})));
+  ASSERT_TRUE(holder.onFire.AddFixed(first, "Destroy", Value(&holderObject)));
+  ASSERT_TRUE(holder.onFire.Add(first, "Fire"));
+  h->DestroyImmediate(doomed);
+  holder.onFire.Invoke();
+  EXPECT_THAT(first.calls, ElementsAre("Add(1)", "Destroy(Holder)", "Fire"));
+
+  // A list cleared by its own first reaction finishes the run it began.
+  first.calls.clear();
+  ASSERT_TRUE(first.onFire.Add(first, "ClearReactions"));
+  ASSERT_TRUE(first.onFire.AddFixed(first, "Add", Value(int32_t{2})));
+  first.Fire();
+  first.Fire();
+  EXPECT_THAT(first.calls, ElementsAre("Fire", "ClearReactions", "Add(2)", "Fire"));
+}
+
+TEST(ReactionList, TemplateCopiesPointAtTheirOwnTargets) {
+  HeadlessWorld h;
+  SceneObject& prefab = h->CreateTemplate("Prefab");
+  Gadget& button = prefab.AddComponent<Gadget>();
+  SceneObject& lamp = h->CreateTemplate("Lamp");
+  lamp.SetParent(&prefab);
+  Gadget& lampGadget = lamp.AddComponent<Gadget>();
+  ASSERT_TRUE(button.onFire.AddFixed(lampGadget, "Add", Value(int32_t{3})));
+  ASSERT_TRUE(button.onFire.AddPassed(lamp, "SetActive", ValueKind::Bool));
+
+  SceneObject& copy = h->Instantiate(prefab);
+  Gadget* copyButton = copy.GetComponent<Gadget>();
+  SceneObject* copyLamp = copy.FindChild("Lamp");
+  ASSERT_NE(copyLamp, nullptr);
+  copyButton->onFire.Invoke(Value(false));
+  EXPECT_EQ(copyLamp->GetComponent<Gadget>()->count, 3);
+  EXPECT_FALSE(copyLamp->activeSelf());
+  EXPECT_EQ(lampGadget.count, 0);
+  EXPECT_TRUE(lamp.activeSelf());
+}
+
+}  // namespace
+}  // namespace engine
