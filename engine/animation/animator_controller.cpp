@@ -1,6 +1,8 @@
 #include "engine/animation/animator_controller.h"
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <nlohmann/json.hpp>
 
 #include "engine/animation/animator.h"
@@ -173,8 +175,14 @@ struct Reader {
     if (!value.is_boolean()) Fail(field, "must be true or false");
     return value.get<bool>();
   }
-  const json& Object(const json& value, const std::string& field) const {
+  // An object whose members are all among `known`: a misspelt member would
+  // otherwise be dropped without a word.
+  const json& Object(const json& value, const std::string& field,
+                     std::initializer_list<std::string_view> known) const {
     if (!value.is_object()) Fail(field, "must be an object");
+    for (auto it = value.begin(); it != value.end(); ++it)
+      if (std::find(known.begin(), known.end(), it.key()) == known.end())
+        Fail(field.empty() ? it.key() : field + "." + it.key(), "is not a known member");
     return value;
   }
   const json& Array(const json& object, const char* key, const std::string& field) const {
@@ -218,7 +226,7 @@ WrapMode ReadWrap(const Reader& r, const json& value, const std::string& field) 
 
 void ReadParameter(const Reader& r, AnimatorController& c, const json& item,
                    const std::string& field) {
-  r.Object(item, field);
+  r.Object(item, field, {"name", "type", "default"});
   std::string name = r.String(item, "name", field + ".name");
   auto type = ParameterType(r, r.String(item, "type", field + ".type"), field + ".type");
   std::string error;
@@ -237,7 +245,7 @@ void ReadParameter(const Reader& r, AnimatorController& c, const json& item,
 }
 
 void ReadCurve(const Reader& r, AnimatorState& state, const json& item, const std::string& field) {
-  r.Object(item, field);
+  r.Object(item, field, {"property", "keys", "preWrap", "postWrap"});
   AnimatorPropertyCurve curve;
   curve.property = r.String(item, "property", field + ".property");
   if (curve.property.empty()) r.Fail(field + ".property", "must not be empty");
@@ -264,7 +272,7 @@ void ReadCurve(const Reader& r, AnimatorState& state, const json& item, const st
 }
 
 void ReadState(const Reader& r, AnimatorController& c, const json& item, const std::string& field) {
-  r.Object(item, field);
+  r.Object(item, field, {"name", "length", "speed", "loop", "behaviours", "curves", "transitions"});
   std::string name = r.String(item, "name", field + ".name");
   float length = 1;
   if (const json* v = r.Optional(item, "length")) length = r.Float(*v, field + ".length");
@@ -297,7 +305,7 @@ void ReadState(const Reader& r, AnimatorController& c, const json& item, const s
 
 void ReadTransition(const Reader& r, AnimatorController& c, int from, const json& item,
                     const std::string& field) {
-  r.Object(item, field);
+  r.Object(item, field, {"to", "conditions", "exitTime", "offset", "canTransitionToSelf"});
   AnimatorTransition t;
   const std::string to = r.String(item, "to", field + ".to");
   t.to = c.FindState(to);
@@ -315,7 +323,7 @@ void ReadTransition(const Reader& r, AnimatorController& c, int from, const json
     const json& list = r.Array(item, "conditions", field + ".conditions");
     for (size_t k = 0; k < list.size(); ++k) {
       const std::string f = field + ".conditions[" + std::to_string(k) + "]";
-      r.Object(list[k], f);
+      r.Object(list[k], f, {"parameter", "mode", "value"});
       AnimatorCondition cond;
       const std::string parameter = r.String(list[k], "parameter", f + ".parameter");
       cond.parameter = c.FindParameter(Animator::StringToHash(parameter));
@@ -349,6 +357,7 @@ std::shared_ptr<const AnimatorController> ReadAnimatorController(std::string_vie
   Reader r{document};
   try {
     json root = sj::ParseObject(document, text, ANIMATOR_CONTROLLER_MAX_BYTES);
+    r.Object(root, "", {"name", "parameters", "defaultState", "states", "anyState"});
     auto controller = std::make_shared<AnimatorController>();
     if (const json* v = r.Optional(root, "name")) controller->name = sj::String(document, *v, "name");
     if (r.Optional(root, "parameters")) {

@@ -44,7 +44,8 @@
 // "less" (int or float, against "value"), "equals" / "notEqual" (int, against
 // "value"). A transition needs at least one condition or an exit time (one
 // with neither would fire every frame). Names are unique and their ids
-// (Animator::StringToHash) must not collide. Unknown members are ignored.
+// (Animator::StringToHash) must not collide. A member not listed here is an
+// error (a misspelt one would otherwise be dropped unnoticed).
 // Reading is strict: a failure names the document, the field and the
 // problem, and no half-built controller is answered.
 #include <cstdint>

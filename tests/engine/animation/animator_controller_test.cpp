@@ -116,6 +116,9 @@ TEST(AnimatorControllerRead, RejectsBadDocumentsNamingTheField) {
        "c.json: \"states[0].curves[0].keys[0]\" must be [time, value] or [time, value, inTangent, outTangent]"},
       {R"({"states": [{"name": "A", "length": 1e39}]})", "c.json: \"states[0].length\" must be a finite number"},
       {R"({"defaultState": "Z", "states": [{"name": "A"}]})", "c.json: \"defaultState\" names no state 'Z'"},
+      {R"({"states": [{"name": "A", "transitions": [{"to": "A", "exitTme": 1}]}]})",
+       "c.json: \"states[0].transitions[0].exitTme\" is not a known member"},
+      {R"({"state": [{"name": "A"}]})", "c.json: \"state\" is not a known member"},
   };
   for (const Case& c : cases) {
     std::string error;
