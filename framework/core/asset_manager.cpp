@@ -1,0 +1,224 @@
+#include "framework/core/asset_manager.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "engine/core/log.h"
+#include "framework/core/key.h"
+
+namespace Quillon {
+namespace fs = std::filesystem;
+
+namespace {
+
+// What the key registry asks of the asset manager at start-up.
+class ManagerKeySource final : public KeyAssetSource {
+ public:
+  void InvokeOnResourcesLoaded(std::function<void()> action) override {
+    AssetManager::InvokeOnResourcesLoaded(std::move(action));
+  }
+  void InvokeOnAssetsLoaded(std::function<void()> action) override {
+    AssetManager::InvokeOnAssetsLoaded(std::move(action));
+  }
+  std::vector<Key*> ResourceKeys() override { return AssetManager::LoadAllResources<Key>(); }
+  std::vector<Key*> ContentKeys() override { return AssetManager::LoadAllContent<Key>(); }
+};
+
+ManagerKeySource& KeySource() {
+  static ManagerKeySource source;
+  return source;
+}
+
+bool ReadFile(const fs::path& path, std::string& out, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot open " + path.string();
+    return false;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) {
+    error = "cannot read " + path.string();
+    return false;
+  }
+  out = std::move(text).str();
+  return true;
+}
+
+bool IsDocumentName(std::string_view name) { return name.size() > 5 && name.substr(name.size() - 5) == ".json"; }
+
+}  // namespace
+
+void AssetManager::SetDocumentReader(AssetDocumentReader reader) { reader_ = std::move(reader); }
+
+bool AssetManager::ReadDocuments(const std::vector<std::pair<std::string, std::string>>& documents,
+                                 std::vector<engine::Object*>& into, std::string& error) {
+  if (!reader_) {
+    error = "no asset document reader is installed";
+    return false;
+  }
+  bool allRead = true;
+  for (const auto& [name, json] : documents) {
+    std::vector<std::unique_ptr<engine::Object>> assets;
+    std::string why;
+    if (!reader_(name, json, assets, why)) {
+      // A malformed document costs only itself: nothing of it is kept.
+      engine::Log::Error("Could not load asset document " + name + ": " + why);
+      if (allRead) error = name + ": " + why;
+      allRead = false;
+      continue;
+    }
+    for (auto& asset : assets) {
+      into.push_back(asset.get());
+      owned_.push_back(std::move(asset));
+    }
+  }
+  return allRead;
+}
+
+void AssetManager::Initialize() {
+  engine::World* world = engine::World::TryCurrent();
+  const fs::path data = world ? fs::path(world->platform().dataPath) : fs::path("content");
+  Initialize(data / "resources");
+}
+
+void AssetManager::Initialize(const fs::path& resourceFolder) {
+  RegisterKeysAtStartUp(KeySource());
+  std::vector<std::pair<std::string, std::string>> documents;
+  std::error_code ec;
+  if (fs::is_directory(resourceFolder, ec)) {
+    std::vector<fs::path> files;
+    for (fs::recursive_directory_iterator it(resourceFolder, ec), end; !ec && it != end; it.increment(ec))
+      if (it->is_regular_file(ec) && IsDocumentName(it->path().filename().string())) files.push_back(it->path());
+    std::sort(files.begin(), files.end());
+    for (const fs::path& file : files) {
+      std::string json, error;
+      if (ReadFile(file, json, error)) documents.emplace_back(fs::relative(file, resourceFolder, ec).generic_string(), std::move(json));
+      else engine::Log::Error("Could not load asset document " + file.string() + ": " + error);
+    }
+  }
+  std::string error;
+  if (!documents.empty()) ReadDocuments(documents, allResources_, error);
+  resourcesLoaded_ = true;
+  onResourcesLoaded_.Invoke();
+  onResourcesLoaded_.Clear();
+}
+
+void AssetManager::InvokeOnResourcesLoaded(std::function<void()> action) {
+  if (!action) {
+    engine::Log::Error("Can't invoke an empty action");
+    return;
+  }
+  if (resourcesLoaded_) action();
+  else onResourcesLoaded_.Subscribe(std::move(action));
+}
+
+void AssetManager::InvokeOnAssetsLoaded(std::function<void()> action) {
+  if (!action) {
+    engine::Log::Error("Can't invoke an empty action");
+    return;
+  }
+  if (assetsReady_) action();
+  else onAssetsLoaded_.Subscribe(std::move(action));
+}
+
+void AssetManager::AddAssets(const std::vector<engine::Object*>& objects) {
+  for (engine::Object* o : objects)
+    if (o) allContent_.push_back(o);
+}
+
+bool AssetManager::ReadBundle(const engine::BundleArchive& bundle, bool isPatch, std::string& error) {
+  std::vector<std::pair<std::string, std::string>> documents;
+  for (const auto& entry : bundle.Entries()) {
+    if (!IsDocumentName(entry.name)) continue;
+    std::string json, why;
+    if (!bundle.Read(entry.name, json, why)) {
+      engine::Log::Error("Could not load asset document " + entry.name + ": " + why);
+      continue;
+    }
+    documents.emplace_back(entry.name, std::move(json));
+  }
+  std::sort(documents.begin(), documents.end());
+  std::vector<engine::Object*> assets;
+  const bool ok = ReadDocuments(documents, assets, error);
+  if (!isPatch) {
+    allContent_.insert(allContent_.end(), assets.begin(), assets.end());
+  } else {
+    for (engine::Object* asset : assets)
+      if (auto* patchable = dynamic_cast<IPatchable*>(asset)) patchable->ApplyPatch();
+  }
+  return ok;
+}
+
+void AssetManager::MarkAssetsReady() {
+  // Ready is set before the announcement, so that an action asked for while
+  // it runs is run at once instead of joining a list about to be cleared.
+  assetsReady_ = true;
+  onAssetsLoaded_.Invoke();
+  onAssetsLoaded_.Clear();
+}
+
+void AssetManager::Reset() {
+  allResources_.clear();
+  allContent_.clear();
+  owned_.clear();
+  resourcesLoaded_ = false;
+  assetsReady_ = false;
+  onResourcesLoaded_.Clear();
+  onAssetsLoaded_.Clear();
+  Key::ResetRegistry();
+}
+
+std::string AssetManager::TaskMessage() const { return loader_ ? loader_->TaskMessage() : std::string(); }
+int AssetManager::TotalTasks() const { return loader_ ? loader_->TotalTasks() : 0; }
+int AssetManager::CompletedTasks() const { return loader_ ? loader_->CompletedTasks() : 0; }
+
+void AssetManager::Start() { StartRoutine(LoadBundles()); }
+
+void AssetManager::OnDestroy() {
+  if (registered_) TaskObserver::DeregisterTask(*this);
+  registered_ = false;
+  loader_.reset();
+}
+
+void AssetManager::HandleBundle(const LoadedBundle& bundle) {
+  std::string error;
+  ReadBundle(*bundle.archive, bundle.isPatch, error);
+}
+
+engine::Routine AssetManager::LoadBundles() {
+  if (!useAssetBundles) {
+    MarkAssetsReady();
+    co_return;
+  }
+  engine::World& world = engine::World::Current();
+  AssetListLoaderSettings settings;
+  settings.baseURL = baseURL;
+  settings.assetListDirectory = world.platform().persistentDataPath;
+  settings.assetBundleDirectory = world.platform().dataPath;
+  settings.debug = debug;
+  settings.forceClearCache = forceClearCache;
+  settings.forceOffline = forceOffline;
+  settings.patchVariant = patchVariant;
+  settings.http = http;
+  client_ = std::make_unique<engine::HttpClient>();
+  cache_ = std::make_unique<engine::BundleCache>(fs::path(world.platform().persistentDataPath) /
+                                                 std::string(BUNDLE_CACHE_FOLDER));
+  loader_ = std::make_unique<AssetListLoader>(settings, *client_, *cache_);
+  loader_->onBundle = [this](const LoadedBundle& bundle) { HandleBundle(bundle); };
+  loader_->pause = [this](float seconds, std::function<void()> resume) {
+    Invoke(std::move(resume), seconds);
+  };
+  TaskObserver::RegisterTask(*this);
+  registered_ = true;
+  loader_->Start();
+  co_await engine::WaitUntil([this] { return loader_->Finished(); });
+  if (!loader_->Succeeded()) co_return;  // the loader logged why; assets never become ready
+  MarkAssetsReady();
+  TaskObserver::DeregisterTask(*this);
+  registered_ = false;
+}
+
+}  // namespace Quillon

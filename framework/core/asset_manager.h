@@ -1,0 +1,144 @@
+#pragma once
+// The singleton that gathers every authored asset: the built-in resources at
+// start-up, then (optionally) the asset bundles of the manifest, from the
+// download server through the device cache or from the read-only data
+// folder, where patch bundles update registered keys in place. It announces
+// two moments: resources loaded and assets ready.
+//
+// Assets are read from JSON asset documents by the document reader (the
+// engine's content loader by default; tests may set another). The manager
+// owns what it reads for the life of the application.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/callback_list.h"
+#include "engine/routine/routine.h"
+#include "framework/core/asset_list_loader.h"
+#include "framework/core/key_startup.h"
+#include "framework/core/loading_task.h"
+#include "framework/core/singleton.h"
+
+namespace Quillon {
+
+// Reads one JSON asset document (`name` for messages) into new assets.
+// False with `error` when the document is malformed; nothing is kept then.
+using AssetDocumentReader = std::function<bool(std::string_view name, std::string_view json,
+                                               std::vector<std::unique_ptr<engine::Object>>& out,
+                                               std::string& error)>;
+
+class AssetManager : public engine::ComponentOf<AssetManager, Singleton<AssetManager>>, public ITask {
+ public:
+  static constexpr std::string_view BundleName = "Android";
+  static constexpr std::string_view DefaultBaseURL = "https://assets.example.invalid/asset-bundles";
+
+  bool debug = false;
+  bool useAssetBundles = false;
+  bool forceClearCache = false;
+  bool forceOffline = false;
+  std::string baseURL{DefaultBaseURL};
+  std::string patchVariant = ".patch";
+  engine::HttpRequestOptions http;
+
+  AssetManager() = default;
+  // A copy takes the settings; loading state stays with the original.
+  AssetManager(const AssetManager& other)
+      : ComponentOf(other),
+        ITask(other),
+        debug(other.debug),
+        useAssetBundles(other.useAssetBundles),
+        forceClearCache(other.forceClearCache),
+        forceOffline(other.forceOffline),
+        baseURL(other.baseURL),
+        patchVariant(other.patchVariant),
+        http(other.http) {}
+
+  // --- Process-wide state ----------------------------------------------------
+  static const std::vector<engine::Object*>& allResources() { return allResources_; }
+  static const std::vector<engine::Object*>& allContent() { return allContent_; }
+  static bool ResourcesLoaded() { return resourcesLoaded_; }
+  static bool AssetsReady() { return assetsReady_; }
+  static engine::CallbackList<>& OnResourcesLoaded() { return onResourcesLoaded_; }
+  static engine::CallbackList<>& OnAssetsLoaded() { return onAssetsLoaded_; }
+
+  // The start-up hook, before the first scene: reads every asset document
+  // under `resourceFolder` (default: <read-only data>/resources) into
+  // allResources, sets ResourcesLoaded and raises OnResourcesLoaded. Also
+  // installs the key registry's two waves. A malformed document is logged
+  // and skipped; the others load.
+  static void Initialize();
+  static void Initialize(const std::filesystem::path& resourceFolder);
+
+  static void InvokeOnResourcesLoaded(std::function<void()> action);
+  static void InvokeOnAssetsLoaded(std::function<void()> action);
+
+  template <class T>
+  static std::vector<T*> LoadAllResources() {
+    return Filter<T>(allResources_);
+  }
+  template <class T>
+  static std::vector<T*> LoadAllContent() {
+    return Filter<T>(allContent_);
+  }
+  template <class T>
+  static std::vector<T*> LoadAll() {
+    std::vector<T*> all = LoadAllResources<T>();
+    for (T* t : LoadAllContent<T>()) all.push_back(t);
+    return all;
+  }
+  static void AddAssets(const std::vector<engine::Object*>& objects);
+
+  // Reads the asset documents (*.json, in name order) of a bundle; patches
+  // are kept aside, content joins allContent.
+  static bool ReadBundle(const engine::BundleArchive& bundle, bool isPatch, std::string& error);
+
+  static void SetDocumentReader(AssetDocumentReader reader);
+  // Forgets every asset, flag, waiting action and the key registry (a fresh
+  // application start; tests).
+  static void Reset();
+
+  // ITask
+  std::string TaskKey() const override { return std::string(TaskObserver::LOADING_GENERIC); }
+  std::string TaskMessage() const override;
+  int TotalTasks() const override;
+  int CompletedTasks() const override;
+
+  void Start() override;
+  void OnDestroy() override;
+
+  // The bundle loader of the first frame (none before it, or without bundles).
+  const AssetListLoader* loader() const { return loader_.get(); }
+
+ private:
+  template <class T>
+  static std::vector<T*> Filter(const std::vector<engine::Object*>& from) {
+    std::vector<T*> out;
+    for (engine::Object* o : from)
+      if (T* t = dynamic_cast<T*>(o)) out.push_back(t);
+    return out;
+  }
+  static bool ReadDocuments(const std::vector<std::pair<std::string, std::string>>& documents,
+                            std::vector<engine::Object*>& into, std::string& error);
+  static void MarkAssetsReady();
+  engine::Routine LoadBundles();
+  void HandleBundle(const LoadedBundle& bundle);
+
+  std::unique_ptr<engine::HttpClient> client_;
+  std::unique_ptr<engine::BundleCache> cache_;
+  std::unique_ptr<AssetListLoader> loader_;
+  bool registered_ = false;
+
+  static inline std::vector<engine::Object*> allResources_;
+  static inline std::vector<engine::Object*> allContent_;
+  static inline std::vector<std::unique_ptr<engine::Object>> owned_;
+  static inline bool resourcesLoaded_ = false;
+  static inline bool assetsReady_ = false;
+  static inline engine::CallbackList<> onResourcesLoaded_;
+  static inline engine::CallbackList<> onAssetsLoaded_;
+  static inline AssetDocumentReader reader_;
+};
+
+}  // namespace Quillon
