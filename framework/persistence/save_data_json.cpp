@@ -24,7 +24,9 @@ std::optional<SaveDataMap> SaveDataFromJson(const nlohmann::json& json, std::str
     return std::nullopt;
   }
   SaveDataMap data;
-  for (const auto& [prefsKey, member] : json.items()) {
+  for (const auto& item : json.items()) {
+    const std::string& prefsKey = item.key();
+    const nlohmann::json& member = item.value();
     auto fail = [&](const std::string& why) {
       error = "save data entry \"" + prefsKey + "\" " + why;
       return std::nullopt;
