@@ -9,9 +9,10 @@
 namespace Quillon {
 namespace {
 
+// Never destroyed: identifications of surviving objects deregister at the very end.
 std::unordered_map<int32_t, std::vector<engine::Ref<engine::SceneObject>>>& entityObjects() {
-  static std::unordered_map<int32_t, std::vector<engine::Ref<engine::SceneObject>>> objects;
-  return objects;
+  static auto* objects = new std::unordered_map<int32_t, std::vector<engine::Ref<engine::SceneObject>>>;
+  return *objects;
 }
 
 }  // namespace

@@ -18,9 +18,10 @@ struct Registry {
   bool ready = false;
 };
 
+// Never destroyed: keys owned by other statics may end after it would.
 Registry& registry() {
-  static Registry instance;
-  return instance;
+  static Registry* instance = new Registry;
+  return *instance;
 }
 
 [[noreturn]] void ThrowUnsupported(const AnyValue& value) {
