@@ -1,5 +1,7 @@
 #include "framework/core/application_manager.h"
 
+#include "engine/reflect/type_builder.h"
+
 #include <climits>
 #include <cmath>
 
@@ -89,3 +91,17 @@ int ApplicationManager::ConvertSecondsToFPS(float seconds) {
 }
 
 }  // namespace Quillon
+
+// Registered for authored scenes and reaction lists.
+using Quillon::ApplicationManager;
+
+REFLECT_TYPE(ApplicationManager, engine::Component) {
+  type.Field("pausedTimeScale", &ApplicationManager::pausedTimeScale);
+  type.Field("applyTargetFramerate", &ApplicationManager::applyTargetFramerate);
+  type.Field("targetFrameRate", &ApplicationManager::targetFrameRate);
+  type.Field("debug", &ApplicationManager::debug);
+  type.Operation("Pause", &ApplicationManager::Pause);
+  type.Operation("Resume", &ApplicationManager::Resume);
+  type.Operation("Quit", &ApplicationManager::Quit);
+  type.Operation("PopHistory", &ApplicationManager::PopHistory);
+}

@@ -1,5 +1,7 @@
 #include "framework/core/asset_manager.h"
 
+#include "engine/reflect/type_builder.h"
+
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -222,3 +224,15 @@ engine::Routine AssetManager::LoadBundles() {
 }
 
 }  // namespace Quillon
+
+// Registered for authored scenes and reaction lists.
+using Quillon::AssetManager;
+
+REFLECT_TYPE(AssetManager, engine::Component) {
+  type.Field("debug", &AssetManager::debug);
+  type.Field("useAssetBundles", &AssetManager::useAssetBundles);
+  type.Field("forceClearCache", &AssetManager::forceClearCache);
+  type.Field("forceOffline", &AssetManager::forceOffline);
+  type.Field("baseURL", &AssetManager::baseURL);
+  type.Field("patchVariant", &AssetManager::patchVariant);
+}

@@ -1,5 +1,7 @@
 #include "framework/core/initializer.h"
 
+#include "engine/reflect/type_builder.h"
+
 #include "engine/core/log.h"
 
 namespace Quillon {
@@ -46,3 +48,14 @@ void Initializer::Initialize() {
 }
 
 }  // namespace Quillon
+
+// Registered for authored scenes and reaction lists.
+using Quillon::Initializer;
+
+REFLECT_TYPE(Initializer, engine::Component) {
+  type.Field("forceReceiverInitialization", &Initializer::forceReceiverInitialization);
+  type.Field("findReceiversOnInitialize", &Initializer::findReceiversOnInitialize);
+  type.Field("initializeMethod", &Initializer::initializeMethod);
+  type.Field("receiverObjects", &Initializer::receiverObjects);
+  type.Operation("Initialize", &Initializer::Initialize);
+}

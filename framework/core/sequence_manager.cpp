@@ -1,5 +1,7 @@
 #include "framework/core/sequence_manager.h"
 
+#include "engine/reflect/type_builder.h"
+
 namespace Quillon {
 
 void SequenceManager::Run(ISequenced& head) {
@@ -28,3 +30,8 @@ void SequenceManager::StartNext(ISequenced& previous) {
 }
 
 }  // namespace Quillon
+
+// Registered for authored scenes and reaction lists.
+using Quillon::SequenceManager;
+
+REFLECT_TYPE(SequenceManager, engine::Component) {}

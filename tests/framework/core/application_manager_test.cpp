@@ -3,6 +3,8 @@
 
 #include "engine/testing/headless_world.h"
 #include "framework/core/application_manager.h"
+#include "framework/core/application_pause_events.h"
+#include "engine/reflect/type_builder.h"
 #include "framework/core/behaviours.h"
 #include "framework/core/initializer.h"
 #include "framework/core/sequence_manager.h"
@@ -223,6 +225,25 @@ TEST(Behaviours, IntervalPhaseAndCache) {
   EXPECT_TRUE(h.logs().Contains(engine::LogLevel::Warning,
                                 "O is already caching an object of type Quillon::(anonymous namespace)::Ticker"));
   EXPECT_EQ(&cacher.CachedTransform(), &o.transform());
+}
+
+TEST(ApplicationPauseEvents, RunTheirReactionListsAndReachTheManagerByName) {
+  HeadlessWorld h;
+  ApplicationManager& app = *ApplicationManager::Instance();
+  std::vector<std::string> seen;
+  for (const char* step : {"back 1", "back 2", "back 3"}) app.AddHistory([&seen, step] { seen.push_back(step); });
+  ApplicationPauseEvents& events = h.CreateObject("Events").AddComponent<ApplicationPauseEvents>();
+  // A pause pops one history entry; losing focus pops one and then pauses.
+  ASSERT_TRUE(events.onPause.Add(app, "PopHistory"));
+  ASSERT_TRUE(events.onFocusLost.Add(app, "PopHistory"));
+  ASSERT_TRUE(events.onFocusLost.Add(app, "Pause"));
+  EXPECT_FALSE(events.onResume.Add(app, "Unpause"));  // reported when built, not when run
+  h->SetApplicationPaused(true);
+  h->SetApplicationPaused(false);
+  h->SetApplicationFocus(false);
+  EXPECT_THAT(seen, ElementsAre("back 3", "back 2"));
+  EXPECT_TRUE(ApplicationManager::paused());
+  app.Resume();
 }
 
 }  // namespace
