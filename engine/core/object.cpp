@@ -8,8 +8,6 @@
 namespace engine {
 namespace detail {
 
-thread_local const void* activeCloneMap = nullptr;
-
 namespace {
 struct Slot {
   Object* object = nullptr;

@@ -27,7 +27,8 @@ Object* ResolveRef(RefKey key);
 // While a template is being copied, refs that point into the template are
 // re-pointed at the copy as they are copied (see Instantiate).
 RefKey RemapRef(RefKey key);
-extern thread_local const void* activeCloneMap;
+// Constant-initialised inline: no thread-local wrapper call on each Ref copy.
+inline thread_local const void* activeCloneMap = nullptr;
 }  // namespace detail
 
 class Object {
