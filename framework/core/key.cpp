@@ -1,5 +1,7 @@
 #include "framework/core/key.h"
 
+#include "engine/reflect/type_builder.h"
+
 #include <algorithm>
 #include <cctype>
 #include <stdexcept>
@@ -46,7 +48,11 @@ std::string DisplayNameOf(std::string_view assetName) {
 
 Key::Key(std::string assetName, int32_t keyId) : id(keyId) { engine::Object::SetName(std::move(assetName)); }
 
-Key::Key(const Key& other) : engine::Object(other), id(other.id), debug(other.debug), savedData(other.savedData) {}
+// Assets are not copyable as such; a key's copy takes the name and the
+// authored values and is a new, unregistered asset.
+Key::Key(const Key& other) : id(other.id), debug(other.debug), savedData(other.savedData) {
+  engine::Object::SetName(other.GetName());
+}
 
 Key::~Key() {
   Registry& r = registry();
@@ -172,3 +178,10 @@ void Key::ResetRegistry() {
 }
 
 }  // namespace Quillon
+
+// Keys are authored as asset documents (see docs/content-format.md).
+using Quillon::Key;
+REFLECT_TYPE(Key, engine::Asset) {
+  type.Field("id", &Key::id);
+  type.Field("debug", &Key::debug);
+}

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/core/callback_list.h"
+#include "engine/content/asset.h"
 #include "engine/core/object.h"
 #include "framework/core/dynamic_value_any.h"
 #include "framework/core/key_field.h"
@@ -28,7 +29,7 @@ class IPatchable {
   virtual bool ApplyPatch() = 0;
 };
 
-class Key : public engine::Object, public IPatchable {
+class Key : public engine::Asset, public IPatchable {
  public:
   int32_t id = 0;
   bool debug = true;  // enables the key's information messages
@@ -42,6 +43,8 @@ class Key : public engine::Object, public IPatchable {
   ~Key() override;
 
   std::string_view TypeName() const override;
+  // The asset registry indexes keys by their id.
+  int32_t KeyId() const override { return id; }
 
   int32_t ID() const { return id; }
   // The asset name without its leading decoration: "(Ice) Crystal" shows as

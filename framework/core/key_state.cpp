@@ -1,5 +1,7 @@
 #include "framework/core/key_state.h"
 
+#include "engine/reflect/type_builder.h"
+
 namespace Quillon {
 
 void StateKey::Initialize() {
@@ -14,3 +16,8 @@ bool StateKey::ApplyPatch() {
 }
 
 }  // namespace Quillon
+
+using Quillon::StateKey;
+REFLECT_TYPE(StateKey, Quillon::Key) {
+  type.Field("autoLoad", &StateKey::autoLoad);
+}
