@@ -1,0 +1,29 @@
+#include "engine/ui/text.h"
+#include "engine/reflect/type_builder.h"
+
+namespace engine {
+
+std::vector<TextRun> Text::Runs() const {
+  const TextStyle base{false, false, fontSize, color};
+  if (!supportRichText) {
+    if (text.empty()) return {};
+    return {TextRun{text, base}};
+  }
+  return ParseRichText(text, base);
+}
+
+std::string Text::PlainText() const { return supportRichText ? StripRichText(text) : text; }
+
+}  // namespace engine
+
+REFLECT_TYPE(engine::Text, engine::Graphic) {
+  using engine::Text;
+  type.Field("text", &Text::text);
+  type.Property(
+      "font", [](const Text& t) { return t.font.name; }, [](Text& t, std::string name) { t.font.name = std::move(name); });
+  type.Field("fontSize", &Text::fontSize);
+  type.Field("alignment", &Text::alignment);
+  type.Field("supportRichText", &Text::supportRichText);
+  type.Field("lineSpacing", &Text::lineSpacing);
+  type.Operation("SetText", [](Text& t, const std::string& text) { t.text = text; });
+}

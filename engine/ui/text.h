@@ -1,0 +1,34 @@
+#pragma once
+// A text element. With `supportRichText` its markup tags (rich_text.h) style
+// the runs; without it the text is shown as written.
+#include <string>
+#include <vector>
+
+#include "engine/ui/graphic.h"
+#include "engine/ui/rich_text.h"
+#include "engine/ui/font_ref.h"
+
+namespace engine {
+
+enum class TextAnchor {
+  UpperLeft, UpperCenter, UpperRight,
+  MiddleLeft, MiddleCenter, MiddleRight,
+  LowerLeft, LowerCenter, LowerRight,
+};
+
+class Text : public ComponentOf<Text, Graphic> {
+ public:
+  std::string text;
+  FontRef font;
+  int fontSize = 14;
+  TextAnchor alignment = TextAnchor::UpperLeft;
+  bool supportRichText = true;
+  float lineSpacing = 1;
+
+  // The runs to draw, styled from the font size and colour.
+  std::vector<TextRun> Runs() const;
+  // What the reader sees: the text without the tags that count.
+  std::string PlainText() const;
+};
+
+}  // namespace engine
