@@ -55,29 +55,19 @@ bool IsDocumentName(std::string_view name) { return name.size() > 5 && name.subs
 
 void AssetManager::SetDocumentReader(AssetDocumentReader reader) { reader_ = std::move(reader); }
 
-bool AssetManager::ReadDocuments(const std::vector<std::pair<std::string, std::string>>& documents,
-                                 std::vector<engine::Object*>& into, std::string& error) {
+bool AssetManager::ReadDocuments(const std::vector<AssetDocument>& documents, std::vector<engine::Object*>& into,
+                                 std::string& error) {
   if (!reader_) {
     error = "no asset document reader is installed";
+    engine::Log::Error("Could not load asset documents: " + error);
     return false;
   }
-  bool allRead = true;
-  for (const auto& [name, json] : documents) {
-    std::vector<std::unique_ptr<engine::Object>> assets;
-    std::string why;
-    if (!reader_(name, json, assets, why)) {
-      // A malformed document costs only itself: nothing of it is kept.
-      engine::Log::Error("Could not load asset document " + name + ": " + why);
-      if (allRead) error = name + ": " + why;
-      allRead = false;
-      continue;
-    }
-    for (auto& asset : assets) {
-      into.push_back(asset.get());
-      owned_.push_back(std::move(asset));
-    }
-  }
-  return allRead;
+  std::vector<std::string> errors;
+  reader_(documents, into, errors);
+  // A malformed document costs only itself: the reader keeps nothing of it.
+  for (const std::string& line : errors) engine::Log::Error("Could not load asset document " + line);
+  if (!errors.empty()) error = errors.front();
+  return errors.empty();
 }
 
 void AssetManager::Initialize() {
@@ -88,7 +78,7 @@ void AssetManager::Initialize() {
 
 void AssetManager::Initialize(const fs::path& resourceFolder) {
   RegisterKeysAtStartUp(KeySource());
-  std::vector<std::pair<std::string, std::string>> documents;
+  std::vector<AssetDocument> documents;
   std::error_code ec;
   if (fs::is_directory(resourceFolder, ec)) {
     std::vector<fs::path> files;
@@ -97,7 +87,8 @@ void AssetManager::Initialize(const fs::path& resourceFolder) {
     std::sort(files.begin(), files.end());
     for (const fs::path& file : files) {
       std::string json, error;
-      if (ReadFile(file, json, error)) documents.emplace_back(fs::relative(file, resourceFolder, ec).generic_string(), std::move(json));
+      if (ReadFile(file, json, error))
+        documents.push_back({fs::relative(file, resourceFolder, ec).generic_string(), std::move(json)});
       else engine::Log::Error("Could not load asset document " + file.string() + ": " + error);
     }
   }
@@ -132,7 +123,7 @@ void AssetManager::AddAssets(const std::vector<engine::Object*>& objects) {
 }
 
 bool AssetManager::ReadBundle(const engine::BundleArchive& bundle, bool isPatch, std::string& error) {
-  std::vector<std::pair<std::string, std::string>> documents;
+  std::vector<AssetDocument> documents;
   for (const auto& entry : bundle.Entries()) {
     if (!IsDocumentName(entry.name)) continue;
     std::string json, why;
@@ -140,9 +131,9 @@ bool AssetManager::ReadBundle(const engine::BundleArchive& bundle, bool isPatch,
       engine::Log::Error("Could not load asset document " + entry.name + ": " + why);
       continue;
     }
-    documents.emplace_back(entry.name, std::move(json));
+    documents.push_back({entry.name, std::move(json)});
   }
-  std::sort(documents.begin(), documents.end());
+  std::sort(documents.begin(), documents.end(), [](auto& a, auto& b) { return a.name < b.name; });
   std::vector<engine::Object*> assets;
   const bool ok = ReadDocuments(documents, assets, error);
   if (!isPatch) {
@@ -165,7 +156,6 @@ void AssetManager::MarkAssetsReady() {
 void AssetManager::Reset() {
   allResources_.clear();
   allContent_.clear();
-  owned_.clear();
   resourcesLoaded_ = false;
   assetsReady_ = false;
   onResourcesLoaded_.Clear();

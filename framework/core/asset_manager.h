@@ -6,8 +6,8 @@
 // two moments: resources loaded and assets ready.
 //
 // Assets are read from JSON asset documents by the document reader (the
-// engine's content loader by default; tests may set another). The manager
-// owns what it reads for the life of the application.
+// engine's content loader by default; tests may set another); they live for
+// the life of the application in the reader's registry.
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -24,11 +24,20 @@
 
 namespace Quillon {
 
-// Reads one JSON asset document (`name` for messages) into new assets.
-// False with `error` when the document is malformed; nothing is kept then.
-using AssetDocumentReader = std::function<bool(std::string_view name, std::string_view json,
-                                               std::vector<std::unique_ptr<engine::Object>>& out,
-                                               std::string& error)>;
+// One asset document: the name messages give, and its JSON text.
+struct AssetDocument {
+  std::string name;
+  std::string json;
+};
+
+// Reads asset documents that are loaded together (they may refer to each
+// other) into assets owned by the reader's side (the engine's asset registry
+// for the default reader), appending them to `out` in document order. Each
+// document loads whole or not at all; a failed one appends one line, naming
+// the document, to `errors`.
+using AssetDocumentReader = std::function<void(const std::vector<AssetDocument>& documents,
+                                               std::vector<engine::Object*>& out,
+                                               std::vector<std::string>& errors)>;
 
 class AssetManager : public engine::ComponentOf<AssetManager, Singleton<AssetManager>>, public ITask {
  public:
@@ -120,8 +129,8 @@ class AssetManager : public engine::ComponentOf<AssetManager, Singleton<AssetMan
       if (T* t = dynamic_cast<T*>(o)) out.push_back(t);
     return out;
   }
-  static bool ReadDocuments(const std::vector<std::pair<std::string, std::string>>& documents,
-                            std::vector<engine::Object*>& into, std::string& error);
+  static bool ReadDocuments(const std::vector<AssetDocument>& documents, std::vector<engine::Object*>& into,
+                            std::string& error);
   static void MarkAssetsReady();
   engine::Routine LoadBundles();
   void HandleBundle(const LoadedBundle& bundle);
@@ -133,7 +142,6 @@ class AssetManager : public engine::ComponentOf<AssetManager, Singleton<AssetMan
 
   static inline std::vector<engine::Object*> allResources_;
   static inline std::vector<engine::Object*> allContent_;
-  static inline std::vector<std::unique_ptr<engine::Object>> owned_;
   static inline bool resourcesLoaded_ = false;
   static inline bool assetsReady_ = false;
   static inline engine::CallbackList<> onResourcesLoaded_;

@@ -28,16 +28,24 @@ class CountingKey : public Key {
   }
 };
 
-// Test documents: {"keys": [{"name": "Ice", "id": 7}, ...]}.
-bool ReadKeyDocument(std::string_view, std::string_view json, std::vector<std::unique_ptr<engine::Object>>& out,
-                     std::string& error) {
+// Test documents: {"keys": [{"name": "Ice", "id": 7}, ...]}. The keys live
+// in `owned` for the test.
+std::vector<std::unique_ptr<CountingKey>> owned;
+
+bool ReadKeyDocument(std::string_view json, std::vector<engine::Object*>& out) {
   nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
-  if (doc.is_discarded() || !doc.contains("keys")) {
-    error = "not a key document";
-    return false;
+  if (doc.is_discarded() || !doc.contains("keys")) return false;
+  for (auto& k : doc["keys"]) {
+    owned.push_back(std::make_unique<CountingKey>(k.at("name"), k.at("id")));
+    out.push_back(owned.back().get());
   }
-  for (auto& k : doc["keys"]) out.push_back(std::make_unique<CountingKey>(k.at("name"), k.at("id")));
   return true;
+}
+
+void ReadKeyDocuments(const std::vector<AssetDocument>& documents, std::vector<engine::Object*>& out,
+                      std::vector<std::string>& errors) {
+  for (const AssetDocument& d : documents)
+    if (!ReadKeyDocument(d.json, out)) errors.push_back(d.name + ": not a key document");
 }
 
 std::string Keys(std::initializer_list<std::pair<const char*, int>> keys) {
@@ -70,13 +78,16 @@ class StartUp : public ::testing::Test {
   void SetUp() override {
     AssetManager::Reset();
     TaskObserver::Reset();
-    AssetManager::SetDocumentReader(ReadKeyDocument);
+    AssetManager::SetDocumentReader(ReadKeyDocuments);
     h->platform().dataPath = (dir / "app").string();
     h->platform().persistentDataPath = (dir / "persistent").string();
     WriteFile(dir / "app/resources/keys.json", Keys({{"Ice", 1}, {"Fire", 2}}));
     WriteFile(dir / "app/resources/broken.json", "{ nope");
   }
-  void TearDown() override { AssetManager::Reset(); }
+  void TearDown() override {
+    AssetManager::Reset();
+    owned.clear();
+  }
 
   AssetManager& AddManager(bool bundles) {
     AssetManager& manager = h.CreateObject("Assets").AddComponent<AssetManager>();
@@ -105,10 +116,9 @@ TEST_F(StartUp, BuiltInKeysFirstThenContentKeysThenReadyOnce) {
   EXPECT_FALSE(Key::ready());
 
   // A packer's content: one new key and one that clashes with a built-in id.
-  std::vector<std::unique_ptr<engine::Object>> packed;
-  std::string error;
-  ASSERT_TRUE(ReadKeyDocument("packed", Keys({{"Stone", 3}, {"FakeIce", 1}}), packed, error));
-  AssetManager::AddAssets({packed[0].get(), packed[1].get()});
+  std::vector<engine::Object*> packed;
+  ASSERT_TRUE(ReadKeyDocument(Keys({{"Stone", 3}, {"FakeIce", 1}}), packed));
+  AssetManager::AddAssets(packed);
 
   AddManager(false);
   h.Step();
