@@ -1,0 +1,31 @@
+#include "engine/content/content_check.h"
+
+#include "engine/content/content_library.h"
+#include "engine/testing/headless_world.h"
+
+namespace engine {
+
+int RunContentCheck(const std::vector<std::filesystem::path>& folders, std::ostream& out, std::ostream& errors) {
+  HeadlessWorld world;
+  AssetRegistry assets;
+  ContentLibrary library(world.world(), assets);
+
+  std::vector<ContentError> problems;
+  std::vector<std::filesystem::path> files;
+  for (const auto& folder : folders) {
+    std::vector<std::filesystem::path> found = ContentLibrary::DocumentsIn(folder, problems);
+    files.insert(files.end(), found.begin(), found.end());
+  }
+  const size_t unreadable = problems.size();  // folders that could not be listed
+  std::vector<ContentError> loadErrors = library.LoadFiles(files);
+  problems.insert(problems.end(), loadErrors.begin(), loadErrors.end());
+
+  for (const ContentError& e : problems) errors << e.ToString() << "\n";
+  out << "content-check: " << files.size() << " documents, " << (problems.size() - unreadable) << " failed";
+  if (unreadable) out << ", " << unreadable << " folders unreadable";
+  out << " (" << assets.size() << " assets, " << library.TemplateNames().size() << " templates, "
+      << library.SceneNames().size() << " scenes loaded)\n";
+  return problems.empty() ? 0 : 1;
+}
+
+}  // namespace engine

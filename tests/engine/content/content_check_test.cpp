@@ -1,0 +1,43 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "engine/content/content_check.h"
+
+namespace engine {
+namespace {
+using ::testing::HasSubstr;
+
+const std::string kData = std::string(TEST_SOURCE_DIR) + "/engine/content/data";
+
+TEST(ContentCheck, PassesWhenEveryDocumentLoads) {
+  std::ostringstream out, errors;
+  EXPECT_EQ(RunContentCheck({kData + "/play"}, out, errors), 0);
+  EXPECT_EQ(errors.str(), "");
+  EXPECT_EQ(out.str(), "content-check: 4 documents, 0 failed (2 assets, 1 templates, 1 scenes loaded)\n");
+}
+
+TEST(ContentCheck, FailsWithOneMessagePerBrokenDocument) {
+  std::ostringstream out, errors;
+  EXPECT_EQ(RunContentCheck({kData + "/broken"}, out, errors), 1);
+  const std::string dir = kData + "/broken/";
+  EXPECT_EQ(errors.str(),
+            dir + "bad-json.json: invalid JSON: parse error at line 1, column 79: syntax error while parsing object "
+                  "key - unexpected '}'; expected string literal\n" +
+                dir + "dangling.json: root.components[0].fields.target.path: field 'target' of Gadget: no object at "
+                      "path 'Lost/Gone' in this document\n" +
+                dir + "unknown-field.json: fields.sped: Settings has no field 'sped'\n" +
+                dir + "uses-broken.json: objects[0].components[0].fields.settings.asset: field 'settings' of Gadget "
+                      "refers to asset 'Typo', which did not load (" + dir + "unknown-field.json)\n");
+  EXPECT_EQ(out.str(), "content-check: 5 documents, 4 failed (1 assets, 0 templates, 0 scenes loaded)\n");
+}
+
+TEST(ContentCheck, MissingFolderFails) {
+  std::ostringstream out, errors;
+  EXPECT_EQ(RunContentCheck({kData + "/nowhere"}, out, errors), 1);
+  EXPECT_THAT(errors.str(), HasSubstr("nowhere: not a folder"));
+}
+
+}  // namespace
+}  // namespace engine
