@@ -161,13 +161,22 @@ void EventSystem::HandleEnterExit(SceneObject* newEnter) {
   SceneObject* old = data_.pointerEnter.get();
   if (old == newEnter) return;
   SceneObject* root = CommonRoot(old, newEnter);
-  std::vector<Ref<SceneObject>> chain;  // collected first: handlers may re-parent
-  for (SceneObject* o = old; o && o != root; o = o->parent()) chain.emplace_back(o);
+  // The chains are collected first (handlers may re-parent or destroy), into
+  // a buffer kept between frames; a nested call (a handler that disables
+  // this system) uses its own.
+  std::vector<Ref<SceneObject>> nested;
+  std::vector<Ref<SceneObject>>& chain = walkingChain_ ? nested : chain_;
+  const bool outer = !walkingChain_;
+  walkingChain_ = true;
   data_.pointerEnter = newEnter;
+  chain.clear();
+  for (SceneObject* o = old; o && o != root; o = o->parent()) chain.emplace_back(o);
   for (auto& o : chain) ui::Execute<IPointerExitHandler>(o, [this](IPointerExitHandler& h) { h.OnPointerExit(data_); });
   chain.clear();
   for (SceneObject* o = newEnter; o && o != root; o = o->parent()) chain.emplace_back(o);
   for (auto& o : chain) ui::Execute<IPointerEnterHandler>(o, [this](IPointerEnterHandler& h) { h.OnPointerEnter(data_); });
+  chain.clear();
+  if (outer) walkingChain_ = false;
 }
 
 void EventSystem::ReleaseWithoutClick() {

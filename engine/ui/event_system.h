@@ -11,6 +11,8 @@
 // A disabled event system sends nothing; disabling it in the middle of a
 // press ends the press (up, end drag, exit) without a click and clears the
 // selection, so no widget stays pressed or dragging.
+#include <vector>
+
 #include "engine/scene/component.h"
 #include "engine/ui/pointer_events.h"
 #include "engine/ui/ui_raycast.h"
@@ -47,6 +49,8 @@ class EventSystem : public ComponentOf<EventSystem> {
   UiRaycaster raycaster_;
   Ref<SceneObject> selected_;
   bool selecting_ = false;
+  std::vector<Ref<SceneObject>> chain_;  // enter/exit walk, reused
+  bool walkingChain_ = false;
   bool hasLastPosition_ = false;
   Vector2 lastPosition_{0, 0};
 };

@@ -23,15 +23,15 @@ Rect RectTransform::ParentCanvasRect() const {
   return ScreenCanvasRect(ScaleFactor());
 }
 
-Rect RectTransform::CanvasRect() const {
-  if (const Canvas* canvas = GetComponent<Canvas>(); canvas && canvas->isRootCanvas())
-    return ScreenCanvasRect(canvas->EffectiveScaleFactor());
-  return CanvasRectIn(ParentCanvasRect());
-}
+Rect RectTransform::CanvasRect() const { return CanvasRectIn(ParentCanvasRect()); }
 
 Rect RectTransform::CanvasRectIn(const Rect& parent) const {
   if (const Canvas* canvas = GetComponent<Canvas>(); canvas && canvas->isRootCanvas())
     return ScreenCanvasRect(canvas->EffectiveScaleFactor());
+  return PlaceIn(parent);
+}
+
+Rect RectTransform::PlaceIn(const Rect& parent) const {
   const Vector2 anchorsMin = parent.min + anchorMin * parent.size();
   const Vector2 anchorsMax = parent.min + anchorMax * parent.size();
   const Vector2 size = (anchorsMax - anchorsMin) + sizeDelta;

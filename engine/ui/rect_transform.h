@@ -37,6 +37,9 @@ class RectTransform : public ComponentOf<RectTransform> {
   Rect CanvasRect() const;
   // The same for a given parent rectangle (for walks that go top-down).
   Rect CanvasRectIn(const Rect& parent) const;
+  // Placement in `parent` by the anchors alone (what CanvasRectIn answers
+  // for any element but a root canvas, which covers the screen).
+  Rect PlaceIn(const Rect& parent) const;
   // Rectangle and pivot point on the screen (pixels).
   Rect ScreenRect() const;
   Vector2 ScreenPosition() const;
