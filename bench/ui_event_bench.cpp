@@ -6,10 +6,7 @@
 // and reported per steady-state frame (must be 0).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "bench/counting_allocator.h"
 #include "engine/testing/headless_world.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
@@ -19,21 +16,6 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/text.h"
-
-namespace {
-std::atomic<uint64_t> g_allocations{0};
-}
-
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 using namespace engine;
@@ -78,51 +60,37 @@ Strip BuildStrip(HeadlessWorld& h) {
   return strip;
 }
 
-// Drags left and right across the strip, 40 pixels a frame.
-void RunDrag(benchmark::State& state, bool enabled) {
+// Pointer positions over the strip: dragging left and right 40 pixels a
+// frame, or a mouse hovering across the buttons (enters and exits every few
+// frames).
+Vector2 DragAt(uint64_t frame) { return {540.0f - float(frame % 20) * 40.0f, 900}; }
+Vector2 HoverAt(uint64_t frame) { return {float(frame % 40) * 25.0f, 900}; }
+
+void RunFrames(benchmark::State& state, bool enabled, bool drag) {
   HeadlessWorld h(1.0f / 60.0f);
   Strip strip = BuildStrip(h);
   strip.events->SetEnabled(enabled);
-  h.PointerDown({540, 900});
-  for (int i = 0; i < 40; ++i) {  // past the drag threshold and buffer growth
-    h.PointerMove({540.0f - float(i % 20) * 40.0f, 900});
+  const auto at = drag ? DragAt : HoverAt;
+  if (drag) h.PointerDown(at(0));
+  for (uint64_t i = 0; i < 40; ++i) {  // past the drag threshold and buffer growth
+    h.PointerMove(at(i));
     h.Step();
   }
   uint64_t frames = 0;
-  const uint64_t before = g_allocations.load();
+  const uint64_t before = bench::AllocationCount();
   for (auto _ : state) {
-    h.PointerMove({540.0f - float(frames % 20) * 40.0f, 900});
+    h.PointerMove(at(frames));
     h.Step();
     ++frames;
   }
-  state.counters["allocs_per_frame"] = double(g_allocations.load() - before) / double(frames);
+  state.counters["allocs_per_frame"] = double(bench::AllocationCount() - before) / double(frames);
   state.SetItemsProcessed(int64_t(frames));
 }
 
-// A mouse moving over the buttons: hover enters and exits every few frames.
-void RunHover(benchmark::State& state, bool enabled) {
-  HeadlessWorld h(1.0f / 60.0f);
-  Strip strip = BuildStrip(h);
-  strip.events->SetEnabled(enabled);
-  for (int i = 0; i < 40; ++i) {
-    h.PointerMove({float(i % 40) * 25.0f, 900});
-    h.Step();
-  }
-  uint64_t frames = 0;
-  const uint64_t before = g_allocations.load();
-  for (auto _ : state) {
-    h.PointerMove({float(frames % 40) * 25.0f, 900});
-    h.Step();
-    ++frames;
-  }
-  state.counters["allocs_per_frame"] = double(g_allocations.load() - before) / double(frames);
-  state.SetItemsProcessed(int64_t(frames));
-}
-
-void BM_DragStrip200Buttons(benchmark::State& state) { RunDrag(state, true); }
-void BM_DragStrip200Buttons_NoEventSystem(benchmark::State& state) { RunDrag(state, false); }
-void BM_HoverStrip200Buttons(benchmark::State& state) { RunHover(state, true); }
-void BM_HoverStrip200Buttons_NoEventSystem(benchmark::State& state) { RunHover(state, false); }
+void BM_DragStrip200Buttons(benchmark::State& state) { RunFrames(state, true, true); }
+void BM_DragStrip200Buttons_NoEventSystem(benchmark::State& state) { RunFrames(state, false, true); }
+void BM_HoverStrip200Buttons(benchmark::State& state) { RunFrames(state, true, false); }
+void BM_HoverStrip200Buttons_NoEventSystem(benchmark::State& state) { RunFrames(state, false, false); }
 BENCHMARK(BM_DragStrip200Buttons);
 BENCHMARK(BM_DragStrip200Buttons_NoEventSystem);
 BENCHMARK(BM_HoverStrip200Buttons);
