@@ -90,6 +90,19 @@ TEST_F(PointerRouting, HigherCanvasCoversLowerCanvas) {
   h.Tap(overlap);
   EXPECT_EQ(topClicks, 2);
   EXPECT_EQ(frontClicks, 1);
+
+  // Between camera canvases the camera drawn later (greater depth) is on top.
+  canvas.renderMode = RenderMode::ScreenSpaceCamera;
+  Camera& near = h.CreateObject("Near").AddComponent<Camera>();
+  Camera& far = h.CreateObject("Far").AddComponent<Camera>();
+  front.worldCamera = &near;
+  canvas.worldCamera = &far;
+  near.depth = 1;
+  h.Tap(overlap);
+  EXPECT_EQ(frontClicks, 2);
+  far.depth = 2;
+  h.Tap(overlap);
+  EXPECT_EQ(topClicks, 3);
 }
 
 TEST_F(PointerRouting, ClickNeedsPressAndReleaseOverTheSameWidget) {

@@ -163,6 +163,11 @@ TEST_F(Widgets, DropdownOpensChoosesAndCloses) {
   EXPECT_EQ(d.value(), 2);
   d.ClearOptions();
   EXPECT_EQ(caption.text, "");
+
+  // A list still open when the world ends goes with it.
+  d.AddOptions({"Again"});
+  d.Show();
+  EXPECT_TRUE(d.IsExpanded());
 }
 
 TEST_F(Widgets, DropdownListOpensUpwardsNearTheBottom) {
