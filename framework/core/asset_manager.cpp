@@ -55,15 +55,47 @@ bool IsDocumentName(std::string_view name) { return name.size() > 5 && name.subs
 
 void AssetManager::SetDocumentReader(AssetDocumentReader reader) { reader_ = std::move(reader); }
 
-bool AssetManager::ReadDocuments(const std::vector<AssetDocument>& documents, std::vector<engine::Object*>& into,
-                                 std::string& error) {
-  if (!reader_) {
-    error = "no asset document reader is installed";
-    engine::Log::Error("Could not load asset documents: " + error);
-    return false;
+engine::ContentLibrary& AssetManager::Content() {
+  engine::World& world = engine::World::Current();
+  if (!content_ || contentWorld_ != world.id()) {
+    // Libraries load into a world; a new world (a test) starts afresh.
+    patchContent_.reset();
+    content_.reset();
+    if (!assets_) assets_ = std::make_unique<engine::AssetRegistry>();
+    if (!patchAssets_) patchAssets_ = std::make_unique<engine::AssetRegistry>();
+    content_ = std::make_unique<engine::ContentLibrary>(world, *assets_);
+    patchContent_ = std::make_unique<engine::ContentLibrary>(world, *patchAssets_);
+    contentWorld_ = world.id();
   }
+  return *content_;
+}
+
+engine::AssetRegistry& AssetManager::Assets() {
+  if (!assets_) assets_ = std::make_unique<engine::AssetRegistry>();
+  return *assets_;
+}
+
+void AssetManager::ReadWithLibrary(engine::ContentLibrary& library, const std::vector<AssetDocument>& documents,
+                                   std::vector<engine::Object*>& out, std::vector<std::string>& errors) {
+  std::vector<engine::ContentSource> sources;
+  sources.reserve(documents.size());
+  for (const AssetDocument& d : documents) sources.push_back({d.name, d.json});
+  const size_t before = library.assets().size();
+  for (const engine::ContentError& e : library.Load(sources)) errors.push_back(e.ToString());
+  // The registry lists assets in the order they entered: the new ones are last.
+  std::vector<engine::Asset*> all = library.assets().FindAll<engine::Asset>();
+  for (size_t i = before; i < all.size(); ++i) out.push_back(all[i]);
+}
+
+bool AssetManager::ReadDocuments(const std::vector<AssetDocument>& documents, std::vector<engine::Object*>& into,
+                                 std::string& error, bool patches) {
   std::vector<std::string> errors;
-  reader_(documents, into, errors);
+  if (reader_) {
+    reader_(documents, into, errors);
+  } else {
+    Content();
+    ReadWithLibrary(patches ? *patchContent_ : *content_, documents, into, errors);
+  }
   // A malformed document costs only itself: the reader keeps nothing of it.
   for (const std::string& line : errors) engine::Log::Error("Could not load asset document " + line);
   if (!errors.empty()) error = errors.front();
@@ -135,7 +167,7 @@ bool AssetManager::ReadBundle(const engine::BundleArchive& bundle, bool isPatch,
   }
   std::sort(documents.begin(), documents.end(), [](auto& a, auto& b) { return a.name < b.name; });
   std::vector<engine::Object*> assets;
-  const bool ok = ReadDocuments(documents, assets, error);
+  const bool ok = ReadDocuments(documents, assets, error, isPatch);
   if (!isPatch) {
     allContent_.insert(allContent_.end(), assets.begin(), assets.end());
   } else {
@@ -160,6 +192,12 @@ void AssetManager::Reset() {
   assetsReady_ = false;
   onResourcesLoaded_.Clear();
   onAssetsLoaded_.Clear();
+  reader_ = nullptr;
+  patchContent_.reset();
+  content_.reset();
+  patchAssets_.reset();
+  assets_.reset();
+  contentWorld_ = 0;
   Key::ResetRegistry();
 }
 

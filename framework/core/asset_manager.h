@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/content/asset_registry.h"
+#include "engine/content/content_library.h"
 #include "engine/core/callback_list.h"
 #include "engine/routine/routine.h"
 #include "framework/core/asset_list_loader.h"
@@ -104,7 +106,17 @@ class AssetManager : public engine::ComponentOf<AssetManager, Singleton<AssetMan
   // are kept aside, content joins allContent.
   static bool ReadBundle(const engine::BundleArchive& bundle, bool isPatch, std::string& error);
 
+  // Installs the reader of every later load (none: the engine's content
+  // library, into the manager's asset registry; patches into a registry of
+  // their own, since a patch carries the id and often the name of the key it
+  // updates).
   static void SetDocumentReader(AssetDocumentReader reader);
+  // The content library of the current world that the default reader loads
+  // through (templates and scenes of resource documents are found there).
+  static engine::ContentLibrary& Content();
+  // The registry that owns the assets of the default reader, for the life of
+  // the application (until Reset).
+  static engine::AssetRegistry& Assets();
   // Forgets every asset, flag, waiting action and the key registry (a fresh
   // application start; tests).
   static void Reset();
@@ -130,7 +142,9 @@ class AssetManager : public engine::ComponentOf<AssetManager, Singleton<AssetMan
     return out;
   }
   static bool ReadDocuments(const std::vector<AssetDocument>& documents, std::vector<engine::Object*>& into,
-                            std::string& error);
+                            std::string& error, bool patches = false);
+  static void ReadWithLibrary(engine::ContentLibrary& library, const std::vector<AssetDocument>& documents,
+                              std::vector<engine::Object*>& out, std::vector<std::string>& errors);
   static void MarkAssetsReady();
   engine::Routine LoadBundles();
   void HandleBundle(const LoadedBundle& bundle);
@@ -147,6 +161,11 @@ class AssetManager : public engine::ComponentOf<AssetManager, Singleton<AssetMan
   static inline engine::CallbackList<> onResourcesLoaded_;
   static inline engine::CallbackList<> onAssetsLoaded_;
   static inline AssetDocumentReader reader_;
+  static inline std::unique_ptr<engine::ContentLibrary> content_;
+  static inline std::unique_ptr<engine::ContentLibrary> patchContent_;
+  static inline std::unique_ptr<engine::AssetRegistry> assets_;
+  static inline std::unique_ptr<engine::AssetRegistry> patchAssets_;
+  static inline uint64_t contentWorld_ = 0;
 };
 
 }  // namespace Quillon

@@ -7,16 +7,10 @@
 
 #include "engine/net/net_test_support.h"
 #include "engine/testing/headless_world.h"
+#include "engine/reflect/type_builder.h"
 #include "framework/core/key.h"
 
-namespace Quillon {
-namespace {
-using engine::HeadlessWorld;
-using engine::net_test::LoopbackServer;
-using engine::net_test::TempDir;
-using engine::net_test::WriteFile;
-using ::testing::ElementsAre;
-
+namespace Quillon::testing {
 // Counts its initialisations, to check that start-up initialises every key once.
 class CountingKey : public Key {
  public:
@@ -27,32 +21,28 @@ class CountingKey : public Key {
     ++initialized;
   }
 };
+}  // namespace Quillon::testing
 
-// Test documents: {"keys": [{"name": "Ice", "id": 7}, ...]}. The keys live
-// in `owned` for the test.
-std::vector<std::unique_ptr<CountingKey>> owned;
+REFLECT_TYPE(Quillon::testing::CountingKey, Quillon::Key) {}
 
-bool ReadKeyDocument(std::string_view json, std::vector<engine::Object*>& out) {
-  nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
-  if (doc.is_discarded() || !doc.contains("keys")) return false;
-  for (auto& k : doc["keys"]) {
-    owned.push_back(std::make_unique<CountingKey>(k.at("name"), k.at("id")));
-    out.push_back(owned.back().get());
-  }
-  return true;
+namespace Quillon {
+namespace {
+using testing::CountingKey;
+using engine::HeadlessWorld;
+using engine::net_test::LoopbackServer;
+using engine::net_test::TempDir;
+using engine::net_test::WriteFile;
+using ::testing::ElementsAre;
+
+// An asset document of a key, as authored.
+std::string KeyDoc(const char* name, int id) {
+  return nlohmann::json{{"kind", "asset"}, {"type", "Quillon::testing::CountingKey"}, {"name", name},
+                        {"fields", {{"id", id}}}}
+      .dump();
 }
 
-void ReadKeyDocuments(const std::vector<AssetDocument>& documents, std::vector<engine::Object*>& out,
-                      std::vector<std::string>& errors) {
-  for (const AssetDocument& d : documents)
-    if (!ReadKeyDocument(d.json, out)) errors.push_back(d.name + ": not a key document");
-}
-
-std::string Keys(std::initializer_list<std::pair<const char*, int>> keys) {
-  nlohmann::json doc;
-  doc["keys"] = nlohmann::json::array();
-  for (auto& [name, id] : keys) doc["keys"].push_back({{"name", name}, {"id", id}});
-  return doc.dump();
+void WriteKeys(const std::filesystem::path& folder, std::initializer_list<std::pair<const char*, int>> keys) {
+  for (auto& [name, id] : keys) WriteFile(folder / (std::string(name) + ".json"), KeyDoc(name, id));
 }
 
 // Steps frames until assets are ready. Transfers finish in real time on the
@@ -78,16 +68,12 @@ class StartUp : public ::testing::Test {
   void SetUp() override {
     AssetManager::Reset();
     TaskObserver::Reset();
-    AssetManager::SetDocumentReader(ReadKeyDocuments);
     h->platform().dataPath = (dir / "app").string();
     h->platform().persistentDataPath = (dir / "persistent").string();
-    WriteFile(dir / "app/resources/keys.json", Keys({{"Ice", 1}, {"Fire", 2}}));
+    WriteKeys(dir / "app/resources", {{"Ice", 1}, {"Fire", 2}});
     WriteFile(dir / "app/resources/broken.json", "{ nope");
   }
-  void TearDown() override {
-    AssetManager::Reset();
-    owned.clear();
-  }
+  void TearDown() override { AssetManager::Reset(); }
 
   AssetManager& AddManager(bool bundles) {
     AssetManager& manager = h.CreateObject("Assets").AddComponent<AssetManager>();
@@ -111,19 +97,20 @@ TEST_F(StartUp, BuiltInKeysFirstThenContentKeysThenReadyOnce) {
 
   AssetManager::Initialize();  // the start-up hook, before the first scene
   EXPECT_TRUE(AssetManager::ResourcesLoaded());
-  EXPECT_TRUE(h.logs().Contains(engine::LogLevel::Error, "Could not load asset document broken.json: not a key document"));
-  EXPECT_THAT(RegisteredNames(), ElementsAre("Ice", "Fire"));
+  const std::vector<std::string> errors = h.logs().Messages(engine::LogLevel::Error);
+  ASSERT_EQ(errors.size(), 2u) << ::testing::PrintToString(errors);  // the empty action, the bad document
+  EXPECT_EQ(errors[1].rfind("Could not load asset document broken.json: invalid JSON: ", 0), 0u) << errors[1];
+  EXPECT_THAT(RegisteredNames(), ElementsAre("Fire", "Ice"));  // documents load in path order
   EXPECT_FALSE(Key::ready());
 
   // A packer's content: one new key and one that clashes with a built-in id.
-  std::vector<engine::Object*> packed;
-  ASSERT_TRUE(ReadKeyDocument(Keys({{"Stone", 3}, {"FakeIce", 1}}), packed));
-  AssetManager::AddAssets(packed);
+  AssetManager::AddAssets({&AssetManager::Assets().Create<CountingKey>("Stone", "Stone", 3),
+                           &AssetManager::Assets().Create<CountingKey>("FakeIce", "FakeIce", 1)});
 
   AddManager(false);
   h.Step();
   EXPECT_TRUE(AssetManager::AssetsReady());
-  EXPECT_THAT(RegisteredNames(), ElementsAre("Ice", "Fire", "Stone"));
+  EXPECT_THAT(RegisteredNames(), ElementsAre("Fire", "Ice", "Stone"));
   EXPECT_TRUE(h.logs().Contains(engine::LogLevel::Error, "Duplicate keys found on FakeIce with ID 1"));
   for (CountingKey* key : AssetManager::LoadAll<CountingKey>())
     if (key->GetName() != "FakeIce") EXPECT_EQ(key->initialized, 1) << key->GetName();
@@ -142,8 +129,8 @@ TEST_F(StartUp, BuiltInKeysFirstThenContentKeysThenReadyOnce) {
 
 TEST_F(StartUp, BundlesFromTheServerAddContentAndPatchesRenameKeys) {
   // Server content: a bundle with a new key, and a patch that renames Fire.
-  WriteFile(dir / "server-content/creatures/creatures.json", Keys({{"Dragon", 10}}));
-  WriteFile(dir / "server-content/keys.patch/keys.json", Keys({{"Blaze", 2}}));
+  WriteKeys(dir / "server-content/creatures", {{"Dragon", 10}});
+  WriteKeys(dir / "server-content/keys.patch", {{"Blaze", 2}});
   WriteFile(dir / "server-content/keys.patch/bundle.json", R"({"dependencies": ["creatures"]})");
   AssetList written;
   std::string error;
@@ -162,7 +149,7 @@ TEST_F(StartUp, BundlesFromTheServerAddContentAndPatchesRenameKeys) {
   EXPECT_EQ(TaskObserver::GetTaskCount("Loading"), 1);
   ASSERT_TRUE(StepUntilAssetsReady(h)) << ::testing::PrintToString(h.logs().Messages());
 
-  EXPECT_THAT(RegisteredNames(), ElementsAre("Ice", "Blaze", "Dragon"));
+  EXPECT_THAT(RegisteredNames(), ElementsAre("Blaze", "Ice", "Dragon"));
   EXPECT_EQ(Key::GetKey(2)->GetName(), "Blaze");
   EXPECT_EQ(AssetManager::LoadAllContent<Key>().size(), 1u);  // the patch adds no content
   EXPECT_TRUE(h.logs().Contains("No LOCAL patch list exists, using default"));
@@ -174,7 +161,7 @@ TEST_F(StartUp, BundlesFromTheServerAddContentAndPatchesRenameKeys) {
 }
 
 TEST_F(StartUp, ServerDownFallsBackToTheShippedBundles) {
-  WriteFile(dir / "app-content/creatures/creatures.json", Keys({{"Gecko", 11}}));
+  WriteKeys(dir / "app-content/creatures", {{"Gecko", 11}});
   AssetList written;
   std::string error;
   ASSERT_TRUE(BuildAssetBundleFolder(dir / "app-content", dir / "app", written, error)) << error;
@@ -184,7 +171,7 @@ TEST_F(StartUp, ServerDownFallsBackToTheShippedBundles) {
   AssetManager::Initialize();
   AddManager(true);
   ASSERT_TRUE(StepUntilAssetsReady(h)) << ::testing::PrintToString(h.logs().Messages());
-  EXPECT_THAT(RegisteredNames(), ElementsAre("Ice", "Fire", "Gecko"));
+  EXPECT_THAT(RegisteredNames(), ElementsAre("Fire", "Ice", "Gecko"));
   bool serverListFailed = false;
   for (const std::string& line : h.logs().Messages(engine::LogLevel::Error))
     if (line.rfind("Could not access SERVER patch list. Reverting to local.\n", 0) == 0) serverListFailed = true;
