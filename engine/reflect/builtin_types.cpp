@@ -13,11 +13,11 @@ void RegisterBuiltinTypes(TypeRegistry& registry) {
     type.Property("tag", &SceneObject::tag, &SceneObject::SetTag);
     type.Property("layer", &SceneObject::layer, &SceneObject::SetLayer);
     type.Property("active", &SceneObject::activeSelf, &SceneObject::SetActive);
-    type.Operation("SetActive", &SceneObject::SetActive);
+    type.Operation<&SceneObject::SetActive>("SetActive");
   });
   TypeBuilder<Component>::Register<Object>(registry, [](TypeBuilder<Component>& type) {
     type.Property("enabled", &Component::enabled, &Component::SetEnabled);
-    type.Operation("SetEnabled", &Component::SetEnabled);
+    type.Operation<&Component::SetEnabled>("SetEnabled");
   });
   TypeBuilder<Asset>::Register<Object>(registry, nullptr);
 }

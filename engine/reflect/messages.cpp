@@ -73,7 +73,7 @@ int Message::Deliver(SceneObject& target, const Value* argument, MessageReach re
     Component* component = receiver.component.get();
     if (!component) continue;
     const OperationInfo& op = *receiver.op;
-    if (op.invoke(op.owner->FromObject(*component), argument ? *argument : kNoArgument)) ++received;
+    if (op.Invoke(*component, argument ? *argument : kNoArgument)) ++received;
   }
   if (received == 0 && options == SendMessageOptions::RequireReceiver)
     Log::Error("Message " + operation_ + " has no receiver on " + targetName);

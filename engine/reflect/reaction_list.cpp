@@ -6,8 +6,6 @@
 namespace engine {
 
 namespace {
-const Value kNoArgument;
-
 std::string TakingText(ValueKind kind) {
   if (kind == ValueKind::None) return "taking no argument";
   if (kind == ValueKind::Any) return "taking any value";
@@ -41,21 +39,6 @@ std::string MissingOperationMessage(const Object& target, const TypeInfo& type, 
   return message;
 }
 
-// Keeps the entries alive for one run, however the list changes meanwhile.
-class ReactionList::RunGuard {
- public:
-  explicit RunGuard(Shared* shared) : shared_(shared) {
-    if (shared_) ++shared_->refs;
-  }
-  ~RunGuard() { Release(shared_); }
-  RunGuard(const RunGuard&) = delete;
-  RunGuard& operator=(const RunGuard&) = delete;
-  const std::vector<ReactionEntry>* entries() const { return shared_ ? &shared_->entries : nullptr; }
-
- private:
-  Shared* shared_;
-};
-
 ReactionList::ReactionList(const ReactionList& other) : registry_(other.registry_) {
   if (other.shared_) shared_ = new Shared{1, other.shared_->entries};
 }
@@ -84,9 +67,7 @@ ReactionList& ReactionList::operator=(ReactionList&& other) noexcept {
 
 ReactionList::~ReactionList() { Release(shared_); }
 
-void ReactionList::Release(Shared* shared) {
-  if (shared && --shared->refs == 0) delete shared;
-}
+void ReactionList::Destroy(Shared* shared) { delete shared; }
 
 const std::vector<ReactionEntry>& ReactionList::entries() const {
   static const std::vector<ReactionEntry> none;
@@ -162,36 +143,9 @@ bool ReactionList::AddEntry(Object& target, ReactionEntry entry, std::string* er
   return true;
 }
 
-namespace {
-void Run(const ReactionEntry& entry, const Value& argument) {
-  Object* target = entry.target.get();
-  if (!target) return;
-  const OperationInfo& op = *entry.resolved;
-  if (!op.invoke(op.owner->FromObject(*target), argument))
-    Log::Error("Reaction " + op.name + " on " + DisplayName(*target) + " expects " + Describe(op.argument) +
-               ", not " + ToString(argument));
-}
-}  // namespace
-
-void ReactionList::Invoke() const {
-  RunGuard run(shared_);
-  if (!run.entries()) return;
-  for (const ReactionEntry& entry : *run.entries()) {
-    if (entry.argument == ReactionArgument::Passed) continue;
-    Run(entry, entry.argument == ReactionArgument::Fixed ? entry.fixed : kNoArgument);
-  }
-}
-
-void ReactionList::Invoke(const Value& argument) const {
-  RunGuard run(shared_);
-  if (!run.entries()) return;
-  for (const ReactionEntry& entry : *run.entries()) {
-    switch (entry.argument) {
-      case ReactionArgument::None: Run(entry, kNoArgument); break;
-      case ReactionArgument::Fixed: Run(entry, entry.fixed); break;
-      case ReactionArgument::Passed: Run(entry, argument); break;
-    }
-  }
+void ReactionList::ReportMismatch(const OperationInfo& op, const Object& target, const Value& argument) {
+  Log::Error("Reaction " + op.name + " on " + DisplayName(target) + " expects " + Describe(op.argument) + ", not " +
+             ToString(argument));
 }
 
 }  // namespace engine

@@ -63,11 +63,11 @@ class ReactionList {
   //
   // Runs every entry in order as configured. Entries that take the passed
   // argument are skipped: there is none. Destroyed targets are skipped.
-  void Invoke() const;
+  void Invoke() const { Run(nullptr); }
   // Runs every entry in order, giving `argument` to the entries that take the
   // passed argument. A value of another kind than such an entry expects is
   // logged as an error and that entry is skipped.
-  void Invoke(const Value& argument) const;
+  void Invoke(const Value& argument) const { Run(&argument); }
 
   const std::vector<ReactionEntry>& entries() const;
   size_t size() const { return shared_ ? shared_->entries.size() : 0; }
@@ -83,11 +83,42 @@ class ReactionList {
     uint32_t refs = 1;
     std::vector<ReactionEntry> entries;
   };
-  class RunGuard;
+  // Keeps the entries alive for a run, however the list changes meanwhile.
+  struct Hold {
+    Shared* shared;
+    explicit Hold(Shared* s) : shared(s) { ++shared->refs; }
+    ~Hold() { Release(shared); }
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+  };
+  static inline const Value kNoArgument{};
+
+  // Runs the entries; `argument` null: as configured, skipping passed ones.
+  // Inline: a run is a loop of calls in the caller's frame.
+  void Run(const Value* argument) const {
+    if (!shared_) return;
+    Hold hold(shared_);
+    for (const ReactionEntry& entry : hold.shared->entries) {
+      const Value* given = &kNoArgument;
+      if (entry.argument == ReactionArgument::Fixed) {
+        given = &entry.fixed;
+      } else if (entry.argument == ReactionArgument::Passed) {
+        if (!argument) continue;
+        given = argument;
+      }
+      Object* target = entry.target.get();
+      if (!target) continue;
+      if (!entry.resolved->Invoke(*target, *given)) ReportMismatch(*entry.resolved, *target, *given);
+    }
+  }
+  [[gnu::cold]] static void ReportMismatch(const OperationInfo& op, const Object& target, const Value& argument);
 
   bool AddEntry(Object& target, ReactionEntry entry, std::string* error);
   std::vector<ReactionEntry>& Mutable();
-  static void Release(Shared* shared);
+  static void Release(Shared* shared) {
+    if (shared && --shared->refs == 0) Destroy(shared);
+  }
+  static void Destroy(Shared* shared);
 
   Shared* shared_ = nullptr;
   const TypeRegistry* registry_ = nullptr;

@@ -6,8 +6,8 @@
 //     type.Field("speed", &Spinner::speed);
 //     type.Field("onStop", &Spinner::onStop);        // a ReactionList
 //     type.Property("label", &Spinner::label, &Spinner::SetLabel);
-//     type.Operation("Spin", &Spinner::Spin);        // no argument
-//     type.Operation("SetSpeed", &Spinner::SetSpeed); // one argument
+//     type.Operation<&Spinner::Spin>("Spin");          // no argument
+//     type.Operation<&Spinner::SetSpeed>("SetSpeed");  // one argument
 //     type.Operation("Stop", [](Spinner& s, bool hard) { s.Stop(hard); });
 //   }
 //
@@ -66,6 +66,15 @@ struct DropFirst<std::tuple<First, Rest...>> {
 
 // The parameters an operation takes besides the object: those of a member
 // function, or those after the first of a callable taking (T&, ...).
+// Calls a member function known at compile time (so the call is direct).
+template <class T, auto Method>
+struct MethodCall {
+  template <class... A>
+  void operator()(T& object, const A&... a) const {
+    (object.*Method)(a...);
+  }
+};
+
 template <class F>
 struct OperationParams {
   using Type = typename DropFirst<typename MemberSignature<decltype(&F::operator())>::Params>::Type;
@@ -147,31 +156,23 @@ class TypeBuilder {
     return *this;
   }
 
-  // An operation taking no argument or one: a member function of T (or of a
-  // base), or a callable taking (T&) or (T&, argument). Results are ignored.
+  // An operation taking no argument or one, from a member function of T (or
+  // of a base): Operation<&Spinner::Spin>("Spin"). The member is a template
+  // argument so that calls through the registry call it directly. Results are
+  // ignored.
+  template <auto Method>
+    requires std::is_member_function_pointer_v<decltype(Method)>
+  TypeBuilder& Operation(std::string name) {
+    return AddOperation<typename detail::MemberSignature<decltype(Method)>::Params>(std::move(name),
+                                                                                 detail::MethodCall<T, Method>{});
+  }
+
+  // An operation from a callable taking (T&) or (T&, argument), or from a
+  // member function pointer given at run time (one indirect call more per
+  // call than the form above).
   template <class F>
   TypeBuilder& Operation(std::string name, F function) {
-    using Params = typename detail::OperationParams<F>::Type;
-    static_assert(std::tuple_size_v<Params> <= 1, "an operation takes no argument or one");
-    auto op = std::make_unique<OperationInfo>();
-    op->name = std::move(name);
-    op->owner = &info_;
-    if constexpr (std::tuple_size_v<Params> == 0) {
-      op->invoke = [function](void* self, const Value&) {
-        std::invoke(function, *static_cast<T*>(self));
-        return true;
-      };
-    } else {
-      using A = std::decay_t<std::tuple_element_t<0, Params>>;
-      static_assert(detail::ArgTraits<A>::supported, "unsupported operation parameter type");
-      op->argument = detail::ArgTraits<A>::Desc();
-      op->invoke = [function](void* self, const Value& argument) {
-        T& object = *static_cast<T*>(self);
-        return detail::ArgTraits<A>::With(argument, [&](const auto& a) { std::invoke(function, object, a); });
-      };
-    }
-    info_.operations_.push_back(std::move(op));
-    return *this;
+    return AddOperation<typename detail::OperationParams<F>::Type>(std::move(name), std::move(function));
   }
 
   // Adds T, with base `Base` (void for none), to `registry` and runs `body`.
@@ -199,6 +200,33 @@ class TypeBuilder {
   }
 
  private:
+  template <class Params, class F>
+  TypeBuilder& AddOperation(std::string name, F function) {
+    static_assert(std::tuple_size_v<Params> <= 1, "an operation takes no argument or one");
+    static_assert(detail::CategoryOf<T>() != TypeCategory::Record, "records have fields, not operations");
+    auto op = std::make_unique<OperationInfo>();
+    op->name = std::move(name);
+    op->owner = &info_;
+    op->callable = std::make_shared<const F>(std::move(function));
+    if constexpr (std::tuple_size_v<Params> == 0) {
+      op->call = [](const void* callable, Object& self, const Value&) {
+        std::invoke(*static_cast<const F*>(callable), static_cast<T&>(self));
+        return true;
+      };
+    } else {
+      using A = std::decay_t<std::tuple_element_t<0, Params>>;
+      static_assert(detail::ArgTraits<A>::supported, "unsupported operation parameter type");
+      op->argument = detail::ArgTraits<A>::Desc();
+      op->call = [](const void* callable, Object& self, const Value& argument) {
+        T& object = static_cast<T&>(self);
+        const F& f = *static_cast<const F*>(callable);
+        return detail::ArgTraits<A>::With(argument, [&](const auto& a) { std::invoke(f, object, a); });
+      };
+    }
+    info_.operations_.push_back(std::move(op));
+    return *this;
+  }
+
   FieldInfo& NewField(std::string name) {
     auto field = std::make_unique<FieldInfo>();
     field->name = std::move(name);

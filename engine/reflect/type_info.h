@@ -84,8 +84,15 @@ struct OperationInfo {
   const TypeInfo* owner = nullptr;
   // Kind None: the operation takes no argument. Kind Any: it takes any Value.
   TypeDesc argument;
+
+  // Calls the operation on `self`, which must be an instance of `owner`.
   // Answers false when the argument does not convert to the parameter.
-  std::function<bool(void* self, const Value& argument)> invoke;
+  bool Invoke(Object& self, const Value& arg) const { return call(callable.get(), self, arg); }
+
+  // One plain call into a thunk made for the registered callable (kept
+  // small: reactions and messages call operations in the frame loop).
+  bool (*call)(const void* callable, Object& self, const Value& argument) = nullptr;
+  std::shared_ptr<const void> callable;
 };
 
 class TypeInfo {

@@ -43,22 +43,22 @@ REFLECT_TYPE(Gadget, Component) {
   type.Field("history", &Gadget::history);
   type.Field("onFire", &Gadget::onFire);
   type.ReadOnly("callCount", [](const Gadget& g) { return static_cast<int32_t>(g.calls.size()); });
-  type.Operation("Fire", &Gadget::Fire);
-  type.Operation("Add", &Gadget::Add);
-  type.Operation("Scale", &Gadget::Scale);
-  type.Operation("SetLabel", &Gadget::SetLabel);
-  type.Operation("Toggle", &Gadget::Toggle);
-  type.Operation("Take", &Gadget::Take);
-  type.Operation("Aim", &Gadget::Aim);
-  type.Operation("Spawn", &Gadget::Spawn);
-  type.Operation("Destroy", &Gadget::Destroy);
-  type.Operation("ClearReactions", &Gadget::ClearReactions);
+  type.Operation<&Gadget::Fire>("Fire");
+  type.Operation<&Gadget::Add>("Add");
+  type.Operation<&Gadget::Scale>("Scale");
+  type.Operation<&Gadget::SetLabel>("SetLabel");
+  type.Operation<&Gadget::Toggle>("Toggle");
+  type.Operation<&Gadget::Take>("Take");
+  type.Operation<&Gadget::Aim>("Aim");
+  type.Operation<&Gadget::Spawn>("Spawn");
+  type.Operation<&Gadget::Destroy>("Destroy");
+  type.Operation<&Gadget::ClearReactions>("ClearReactions");
   type.Operation("Reset", [](Gadget& g) { g.count = 0; });
 }
 
 REFLECT_TYPE(LoudGadget, Gadget) {
   type.Field("volume", &LoudGadget::volume);
-  type.Operation("Shout", &LoudGadget::Shout);
+  type.Operation<&LoudGadget::Shout>("Shout");
 }
 
 REFLECT_TYPE(Twin, Component) {}
