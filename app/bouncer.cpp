@@ -14,6 +14,7 @@
 
 #include "game/boot/boot_scene.h"
 #include "engine/core/log.h"
+#include "engine/input/sdl_input.h"
 #include "engine/platform/platform.h"
 #include "engine/world.h"
 
@@ -75,26 +76,19 @@ bool OpenWindow(Window& w, const Options& options) {
 }
 
 void PumpEvents(engine::World& world, Window& w) {
-  SDL_Event e;
   engine::Platform& platform = world.platform();
+  engine::SdlWindowSize size;
+  SDL_GetWindowSize(w.window, &size.width, &size.height);
+  SDL_GL_GetDrawableSize(w.window, &size.pixelWidth, &size.pixelHeight);
+  platform.screenWidth = size.pixelWidth;
+  platform.screenHeight = size.pixelHeight;
+  SDL_Event e;
   while (SDL_PollEvent(&e)) {
+    engine::FeedSdlEvent(e, world.input(), size);
     switch (e.type) {
       case SDL_QUIT: platform.Quit(); break;
       case SDL_KEYDOWN:
-        if (!e.key.repeat) world.input().KeyDown(e.key.keysym.scancode);
         if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE) platform.Quit();
-        break;
-      case SDL_KEYUP: world.input().KeyUp(e.key.keysym.scancode); break;
-      case SDL_MOUSEBUTTONDOWN:
-        if (e.button.button == SDL_BUTTON_LEFT)
-          world.input().PointerDown({float(e.button.x), float(platform.screenHeight - e.button.y)});
-        break;
-      case SDL_MOUSEBUTTONUP:
-        if (e.button.button == SDL_BUTTON_LEFT)
-          world.input().PointerUp({float(e.button.x), float(platform.screenHeight - e.button.y)});
-        break;
-      case SDL_MOUSEMOTION:
-        world.input().PointerMove({float(e.motion.x), float(platform.screenHeight - e.motion.y)});
         break;
       case SDL_WINDOWEVENT:
         switch (e.window.event) {
@@ -108,10 +102,11 @@ void PumpEvents(engine::World& world, Window& w) {
       default: break;
     }
   }
-  int width = 0, height = 0;
-  SDL_GL_GetDrawableSize(w.window, &width, &height);
-  platform.screenWidth = width;
-  platform.screenHeight = height;
+  // Text fields ask for the keyboard; SDL then sends text input events.
+  if (world.input().textInputActive() != static_cast<bool>(SDL_IsTextInputActive())) {
+    if (world.input().textInputActive()) SDL_StartTextInput();
+    else SDL_StopTextInput();
+  }
 }
 
 int PlayWindowed(engine::World& world, Window& w, const Options& options) {
@@ -174,6 +169,7 @@ int main(int argc, char** argv) {
   platform.dataPath = options.contentDir;
   engine::DetectPlatform(platform);
   bouncer::InstallPreferenceStore(world);
+  bouncer::RunStartUpHooks(world);
   bouncer::AddBootScene(world);
   world.LoadScene(bouncer::kBootScene);
 

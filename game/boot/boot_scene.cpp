@@ -1,11 +1,16 @@
 #include "game/boot/boot_scene.h"
 
 #include <cmath>
+#include <string>
 #include <memory>
 
+#include "engine/core/log.h"
 #include "engine/routine/routine.h"
 #include "engine/storage/sqlite_preference_store.h"
 #include "engine/time/time.h"
+#include "framework/core/application_manager.h"
+#include "framework/core/asset_manager.h"
+#include "framework/core/key.h"
 
 namespace bouncer {
 namespace {
@@ -48,8 +53,19 @@ void InstallPreferenceStore(engine::World& world) {
   world.SetPreferenceStore(std::make_unique<engine::SqlitePreferenceStore>(path));
 }
 
+void RunStartUpHooks(engine::World&) {
+  Quillon::AssetManager::Initialize();
+  Quillon::Key::InvokeOnKeysReady([] {
+    engine::Log::Info("Keys ready: " + std::to_string(Quillon::Key::AllKeys().size()) + " registered");
+  });
+}
+
 void AddBootScene(engine::World& world) {
   world.AddSceneToBuild(kBootScene, [](engine::Scene&) {
+    engine::SceneObject& app = engine::SceneObject::Create("Application");
+    app.AddComponent<Quillon::ApplicationManager>();
+    app.AddComponent<Quillon::AssetManager>();
+    engine::World::Current().DontDestroyOnLoad(app);
     engine::SceneObject& ball = engine::SceneObject::Create("Placeholder");
     ball.AddComponent<PlaceholderBouncer>();
   });

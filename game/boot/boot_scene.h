@@ -11,7 +11,12 @@ inline constexpr const char* kBootScene = "Boot";
 
 // Opens the player's preference store in the persistent data folder.
 void InstallPreferenceStore(engine::World& world);
-// Adds the boot scene to the world's build list.
+// The start-up hooks that run before the first scene: the asset manager
+// reads the built-in resources and the key registry takes the built-in keys.
+void RunStartUpHooks(engine::World& world);
+// Adds the boot scene to the world's build list: the application manager,
+// the asset manager (which announces assets-ready on its first frame) and
+// the placeholder.
 void AddBootScene(engine::World& world);
 // The colour the window is cleared with this frame.
 engine::Color BackgroundColor(const engine::World& world);
