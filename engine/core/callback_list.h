@@ -5,7 +5,7 @@
 // Handlers may subscribe or unsubscribe any handler (themselves included)
 // while the list is being invoked: a handler removed during a call is not
 // called afterwards, a handler added during a call is first called by the
-// next invoke. Main thread only.
+// next invoke. A copy starts with no handlers. Main thread only.
 //
 // AtomicCallbackList<Args...>: the same operations, but subscription and
 // removal may come from any thread: they swap an immutable handler list with
@@ -27,6 +27,14 @@ template <class... Args>
 class CallbackList {
  public:
   using Handler = std::function<void(Args...)>;
+
+  CallbackList() = default;
+  // Subscriptions belong to the instance that took them: a copy (a component
+  // copied from a template) starts with none, and assigning keeps one's own.
+  CallbackList(const CallbackList&) : CallbackList() {}
+  CallbackList& operator=(const CallbackList&) { return *this; }
+  CallbackList(CallbackList&&) noexcept = default;
+  CallbackList& operator=(CallbackList&&) noexcept = default;
 
   CallbackToken Subscribe(Handler handler) {
     CallbackToken token = nextToken_++;

@@ -29,6 +29,11 @@ TEST(CallbackList, HandlersMayChangeTheListDuringInvoke) {
   EXPECT_EQ(calls, (std::vector<std::string>{"first 2", "added"}));
   EXPECT_EQ(list.Count(), 2u);
   EXPECT_FALSE(list.Unsubscribe(second));
+  CallbackList<int> copy = list;  // a component copied from a template subscribes afresh
+  EXPECT_TRUE(copy.Empty());
+  copy.Subscribe([](int) {});
+  copy = list;
+  EXPECT_EQ(copy.Count(), 1u);
   list.Clear();
   EXPECT_TRUE(list.Empty());
 }
