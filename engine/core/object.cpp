@@ -9,14 +9,8 @@ namespace engine {
 namespace detail {
 
 namespace {
-struct Slot {
-  Object* object = nullptr;
-  uint32_t generation = 1;
-  uint32_t nextFree = 0;
-  bool reserved = false;
-};
-
 struct SlotTable {
+  SlotTable() { slotData = slots.data(); }
   std::vector<Slot> slots = std::vector<Slot>(1);  // slot 0 is never used
   uint32_t freeHead = 0;
   size_t live = 0;
@@ -30,6 +24,7 @@ struct SlotTable {
     } else {
       index = static_cast<uint32_t>(slots.size());
       slots.emplace_back();
+      slotData = slots.data();  // the storage may have moved
     }
     slots[index].nextFree = 0;
     return {index, slots[index].generation};
@@ -52,12 +47,6 @@ SlotTable& Table() {
   return *table;
 }
 }  // namespace
-
-Object* ResolveRef(RefKey key) {
-  if (key.slot == 0) return nullptr;
-  const Slot& slot = Table().slots[key.slot];
-  return slot.generation == key.generation ? slot.object : nullptr;
-}
 
 RefKey RemapRef(RefKey key) {
   auto* map = static_cast<const CloneMap*>(activeCloneMap);

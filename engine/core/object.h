@@ -23,7 +23,20 @@ struct RefKey {
   uint32_t slot = 0;  // 0 = none
   uint32_t generation = 0;
 };
-Object* ResolveRef(RefKey key);
+// One entry of the slot table. The table's storage is published in
+// `slotData` so that resolving a ref is an inline load and compare.
+struct Slot {
+  Object* object = nullptr;
+  uint32_t generation = 1;
+  uint32_t nextFree = 0;
+  bool reserved = false;
+};
+inline Slot* slotData = nullptr;
+inline Object* ResolveRef(RefKey key) {
+  if (key.slot == 0) return nullptr;
+  const Slot& slot = slotData[key.slot];
+  return slot.generation == key.generation ? slot.object : nullptr;
+}
 // While a template is being copied, refs that point into the template are
 // re-pointed at the copy as they are copied (see Instantiate).
 RefKey RemapRef(RefKey key);
