@@ -4,7 +4,9 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/animation/animator_controller_asset.h"
 #include "engine/core/log.h"
+#include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
 #include "engine/time/time.h"
 
@@ -16,6 +18,7 @@ Animator::Animator(const Animator& other)
       updateMode(other.updateMode),
       keepStateOnDisable(other.keepStateOnDisable),
       controller_(other.controller_),
+      controllerAsset_(other.controllerAsset_),
       values_(other.values_),
       current_(other.current_),
       stateTime_(other.stateTime_),
@@ -29,7 +32,14 @@ Animator::Animator(const Animator& other)
 
 Animator::~Animator() = default;
 
+void Animator::SetControllerAsset(Ref<AnimatorControllerAsset> asset) {
+  AnimatorControllerAsset* a = asset.get();
+  SetController(a ? a->controller() : nullptr);
+  controllerAsset_ = asset;
+}
+
 void Animator::SetController(std::shared_ptr<const AnimatorController> controller) {
+  controllerAsset_ = nullptr;
   for (auto it = behaviours_.begin(); it != behaviours_.end();) {
     if (it->fromController) {
       // A behaviour whose callback is running must outlive the call.
@@ -406,3 +416,15 @@ void Animator::Update() {
 }
 
 }  // namespace engine
+
+REFLECT_TYPE(engine::Animator, engine::Component) {
+  using engine::Animator;
+  type.Property("controller", &Animator::controllerAsset, &Animator::SetControllerAsset);
+  type.Field("speed", &Animator::speed);
+  type.Field("updateMode", &Animator::updateMode);
+  type.Field("keepStateOnDisable", &Animator::keepStateOnDisable);
+  type.Operation("SetTrigger", [](Animator& a, const std::string& name) { a.SetTrigger(name); });
+  type.Operation("ResetTrigger", [](Animator& a, const std::string& name) { a.ResetTrigger(name); });
+  type.Operation("Play", [](Animator& a, const std::string& state) { a.Play(state); });
+  type.Operation<&Animator::Rebind>("Rebind");
+}

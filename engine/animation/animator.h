@@ -42,6 +42,8 @@
 
 namespace engine {
 
+class AnimatorControllerAsset;
+
 enum class AnimatorUpdateMode : uint8_t { Normal, UnscaledTime };
 
 class Animator : public ComponentOf<Animator> {
@@ -65,6 +67,10 @@ class Animator : public ComponentOf<Animator> {
 
   void SetController(std::shared_ptr<const AnimatorController> controller);
   const AnimatorController* controller() const { return controller_.get(); }
+  // Runs the asset's controller (none: no controller). Authored animators
+  // name their controller this way.
+  void SetControllerAsset(Ref<AnimatorControllerAsset> asset);
+  Ref<AnimatorControllerAsset> controllerAsset() const { return controllerAsset_; }
 
   float speed = 1;
   AnimatorUpdateMode updateMode = AnimatorUpdateMode::Normal;
@@ -167,6 +173,7 @@ class Animator : public ComponentOf<Animator> {
   bool ConditionsHold(const AnimatorTransition& t) const;
 
   std::shared_ptr<const AnimatorController> controller_;
+  Ref<AnimatorControllerAsset> controllerAsset_;  // where controller_ came from, if from an asset
   std::vector<Value> values_;  // one per controller parameter
   std::vector<Attached> behaviours_;
   std::vector<Attached> retired_;  // removed during a callback, freed after it

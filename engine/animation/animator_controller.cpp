@@ -4,6 +4,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "engine/animation/animator.h"
 #include "engine/animation/state_behaviour.h"
@@ -22,9 +23,30 @@ std::string_view AnimatorParameterTypeName(AnimatorParameterType type) {
   return "?";
 }
 
-namespace {
+bool ParseAnimatorParameterType(std::string_view text, AnimatorParameterType& type) {
+  for (auto t : {AnimatorParameterType::Float, AnimatorParameterType::Int, AnimatorParameterType::Bool,
+                 AnimatorParameterType::Trigger})
+    if (text == AnimatorParameterTypeName(t)) {
+      type = t;
+      return true;
+    }
+  return false;
+}
 
-bool ModeSuits(AnimatorConditionMode mode, AnimatorParameterType type) {
+bool ParseAnimatorConditionMode(std::string_view text, AnimatorConditionMode& mode) {
+  static constexpr std::pair<std::string_view, AnimatorConditionMode> kModes[] = {
+      {"if", AnimatorConditionMode::If},         {"ifNot", AnimatorConditionMode::IfNot},
+      {"greater", AnimatorConditionMode::Greater}, {"less", AnimatorConditionMode::Less},
+      {"equals", AnimatorConditionMode::Equals},   {"notEqual", AnimatorConditionMode::NotEqual}};
+  for (const auto& [name, m] : kModes)
+    if (text == name) {
+      mode = m;
+      return true;
+    }
+  return false;
+}
+
+bool AnimatorConditionModeSuits(AnimatorConditionMode mode, AnimatorParameterType type) {
   switch (mode) {
     case AnimatorConditionMode::If:
       return type == AnimatorParameterType::Bool || type == AnimatorParameterType::Trigger;
@@ -37,6 +59,8 @@ bool ModeSuits(AnimatorConditionMode mode, AnimatorParameterType type) {
   }
   return false;
 }
+
+namespace {
 
 // Checks a new name against the names already taken by `items`.
 template <class T>
@@ -114,7 +138,7 @@ bool AnimatorController::AddTransition(int from, AnimatorTransition transition,
       return false;
     }
     const AnimatorParameter& p = parameters_[c.parameter];
-    if (!ModeSuits(c.mode, p.type)) {
+    if (!AnimatorConditionModeSuits(c.mode, p.type)) {
       error = "a condition's mode does not suit the " +
               std::string(AnimatorParameterTypeName(p.type)) + " parameter '" + p.name + "'";
       return false;
@@ -195,21 +219,15 @@ struct Reader {
 
 AnimatorParameterType ParameterType(const Reader& r, const std::string& text,
                                     const std::string& field) {
-  if (text == "float") return AnimatorParameterType::Float;
-  if (text == "int") return AnimatorParameterType::Int;
-  if (text == "bool") return AnimatorParameterType::Bool;
-  if (text == "trigger") return AnimatorParameterType::Trigger;
+  AnimatorParameterType type;
+  if (ParseAnimatorParameterType(text, type)) return type;
   r.Fail(field, "must be \"float\", \"int\", \"bool\" or \"trigger\"");
 }
 
 AnimatorConditionMode ConditionMode(const Reader& r, const std::string& text,
                                     const std::string& field) {
-  if (text == "if") return AnimatorConditionMode::If;
-  if (text == "ifNot") return AnimatorConditionMode::IfNot;
-  if (text == "greater") return AnimatorConditionMode::Greater;
-  if (text == "less") return AnimatorConditionMode::Less;
-  if (text == "equals") return AnimatorConditionMode::Equals;
-  if (text == "notEqual") return AnimatorConditionMode::NotEqual;
+  AnimatorConditionMode mode;
+  if (ParseAnimatorConditionMode(text, mode)) return mode;
   r.Fail(field, "must be \"if\", \"ifNot\", \"greater\", \"less\", \"equals\" or \"notEqual\"");
 }
 
@@ -331,7 +349,7 @@ void ReadTransition(const Reader& r, AnimatorController& c, int from, const json
         r.Fail(f + ".parameter", "names no parameter '" + parameter + "'");
       cond.mode = ConditionMode(r, r.String(list[k], "mode", f + ".mode"), f + ".mode");
       const AnimatorParameter& p = c.parameters()[cond.parameter];
-      if (!ModeSuits(cond.mode, p.type))
+      if (!AnimatorConditionModeSuits(cond.mode, p.type))
         r.Fail(f + ".mode", "does not suit the " + std::string(AnimatorParameterTypeName(p.type)) +
                                 " parameter '" + p.name + "'");
       const bool needsValue =

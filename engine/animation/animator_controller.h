@@ -63,6 +63,12 @@ enum class AnimatorParameterType : uint8_t { Float, Int, Bool, Trigger };
 enum class AnimatorConditionMode : uint8_t { If, IfNot, Greater, Less, Equals, NotEqual };
 
 std::string_view AnimatorParameterTypeName(AnimatorParameterType type);
+// The names controller documents use ("trigger", "ifNot"); false for a name
+// that is none of them.
+bool ParseAnimatorParameterType(std::string_view text, AnimatorParameterType& type);
+bool ParseAnimatorConditionMode(std::string_view text, AnimatorConditionMode& mode);
+// Whether a condition of `mode` can test a parameter of `type`.
+bool AnimatorConditionModeSuits(AnimatorConditionMode mode, AnimatorParameterType type);
 
 struct AnimatorParameter {
   std::string name;

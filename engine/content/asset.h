@@ -6,6 +6,7 @@
 // Concrete assets derive from AssetOf<Self, Base = Asset>, which gives them
 // their type name.
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <typeinfo>
 
@@ -29,6 +30,13 @@ class Asset : public Object {
   // Called once, when the asset enters its registry (after a document's
   // field values have been written).
   virtual void Awake() {}
+
+  // Called by the content loader once every field of the asset's document is
+  // written, before the asset enters its registry: an asset whose fields
+  // must agree with each other answers false, with the path of the field at
+  // fault below the document's "fields" (empty: the fields as a whole) and
+  // the problem, and its document fails.
+  virtual bool OnFieldsWritten(std::string& /*field*/, std::string& /*message*/) { return true; }
 };
 
 namespace detail {

@@ -212,6 +212,11 @@ std::vector<ContentError> ContentBatch::Run(const std::vector<ContentSource>& so
     if (!doc->failed && doc->asset)
       if (int32_t id = doc->asset->KeyId(); id != 0 && !library.assets_.FindByKeyId(id)) keys.emplace(id, doc.get());
   step([&](Doc& doc) { WriteFields(doc, Pass::References); });
+  step([&](Doc& doc) {
+    std::string field, message;
+    if (doc.asset && !doc.asset->OnFieldsWritten(field, message))
+      content_detail::Fail(field.empty() ? "fields" : "fields." + field, message);
+  });
   Cascade();
 
   std::vector<ContentError> errors;
