@@ -12,6 +12,12 @@
 namespace engine {
 namespace {
 World* g_current = nullptr;
+// Live worlds in creation order: when the current one goes, the newest
+// remaining one becomes current (never a world that was destroyed before).
+std::vector<World*>& LiveWorlds() {
+  static std::vector<World*> worlds;
+  return worlds;
+}
 
 // Frame times are sums of float deltas; a wait that is due "at 0.5 s" must
 // not miss its frame by a rounding error.
@@ -25,7 +31,7 @@ World::World(std::unique_ptr<Clock> clock) : clock_(std::move(clock)) { Construc
 void World::Construct() {
   static uint64_t nextId = 1;
   id_ = nextId++;
-  previous_ = g_current;
+  LiveWorlds().push_back(this);
   g_current = this;
   prefs_ = std::make_unique<MemoryPreferenceStore>();
   survivors_.reset(new Scene("DontDestroyOnLoad", -1, false));
@@ -41,7 +47,9 @@ World::~World() {
   World* outer = g_current;
   g_current = this;
   Teardown();
-  g_current = (outer == this) ? previous_ : outer;
+  std::erase(LiveWorlds(), this);
+  if (outer != this) g_current = outer;
+  else g_current = LiveWorlds().empty() ? nullptr : LiveWorlds().back();
 }
 
 World& World::Current() {
@@ -728,8 +736,10 @@ bool World::ProcessSceneRequest(SceneRequest& request) {
 
   const BuildEntry& entry = buildList_[static_cast<size_t>(request.buildIndex)];
   if (request.mode == LoadSceneMode::Single) {
-    while (!scenes_.empty()) UnloadNow(*scenes_.back());
+    // No scene is active while the old ones go, so that their unloading
+    // raises no active-scene changes of its own.
     activeScene_ = nullptr;
+    while (!scenes_.empty()) UnloadNow(*scenes_.back());
   }
   Scene& scene = MakeScene(entry.name, request.buildIndex, false);
   Scene* outerBuilding = building_;

@@ -284,7 +284,6 @@ class World {
   Component* inCallback_ = nullptr;  // component whose callback is running
   std::vector<InvokeEntry> invokes_;
   uint64_t nextInvokeId_ = 1;
-  World* previous_ = nullptr;
   uint64_t id_ = 0;
 };
 

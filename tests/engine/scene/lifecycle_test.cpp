@@ -132,3 +132,22 @@ TEST_F(Lifecycle, ExceptionInAHookIsLoggedAndTheLoopGoesOn) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(Worlds, TheNewestLiveWorldIsCurrentAfterADestroy) {
+  auto a = std::make_unique<World>(std::make_unique<ManualClock>());
+  auto b = std::make_unique<World>(std::make_unique<ManualClock>());
+  EXPECT_EQ(World::TryCurrent(), b.get());
+  a.reset();  // not current: the current one stays
+  EXPECT_EQ(World::TryCurrent(), b.get());
+  auto c = std::make_unique<World>(std::make_unique<ManualClock>());
+  c.reset();
+  EXPECT_EQ(World::TryCurrent(), b.get());
+  b.reset();
+  EXPECT_EQ(World::TryCurrent(), nullptr);  // never a world destroyed before
+}
+
+}  // namespace
+}  // namespace engine
