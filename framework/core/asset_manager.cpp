@@ -109,6 +109,11 @@ void AssetManager::Initialize() {
 }
 
 void AssetManager::Initialize(const fs::path& resourceFolder) {
+  if (resourcesLoaded_) {
+    // A second start-up hook would register every built-in key again.
+    engine::Log::Warning("The built-in resources are already loaded");
+    return;
+  }
   RegisterKeysAtStartUp(KeySource());
   std::vector<AssetDocument> documents;
   std::error_code ec;

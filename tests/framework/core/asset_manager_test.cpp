@@ -96,7 +96,9 @@ TEST_F(StartUp, BuiltInKeysFirstThenContentKeysThenReadyOnce) {
   EXPECT_TRUE(h.logs().Contains(engine::LogLevel::Error, "Can't invoke an empty action"));
 
   AssetManager::Initialize();  // the start-up hook, before the first scene
+  AssetManager::Initialize();  // a second one changes nothing
   EXPECT_TRUE(AssetManager::ResourcesLoaded());
+  EXPECT_TRUE(h.logs().Contains(engine::LogLevel::Warning, "The built-in resources are already loaded"));
   const std::vector<std::string> errors = h.logs().Messages(engine::LogLevel::Error);
   ASSERT_EQ(errors.size(), 2u) << ::testing::PrintToString(errors);  // the empty action, the bad document
   EXPECT_EQ(errors[1].rfind("Could not load asset document broken.json: invalid JSON: ", 0), 0u) << errors[1];
