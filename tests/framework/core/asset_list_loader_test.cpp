@@ -275,6 +275,9 @@ TEST_F(AssetListLoaderTest, BrokenBundleDownloadFallsBackToTheLocalBundle) {
     release = true;
   }
   released.notify_all();
+  // The handler of the abandoned timed-out request reads this test's locals:
+  // it must finish before they go.
+  server.Stop();
 }
 
 TEST_F(AssetListLoaderTest, HostileServerManifestIsRefused) {
