@@ -1,11 +1,10 @@
 #include "framework/core/application_manager.h"
 
-#include "engine/reflect/type_builder.h"
-
 #include <climits>
 #include <cmath>
 
 #include "engine/platform/platform.h"
+#include "engine/reflect/type_builder.h"
 #include "engine/time/time.h"
 
 namespace Quillon {

@@ -1,13 +1,11 @@
 #include "framework/core/asset_manager.h"
 
-#include "engine/reflect/type_builder.h"
-
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
+#include "engine/assets/file_io.h"
 #include "engine/core/log.h"
+#include "engine/reflect/type_builder.h"
 #include "framework/core/key.h"
 
 namespace Quillon {
@@ -31,22 +29,6 @@ class ManagerKeySource final : public KeyAssetSource {
 ManagerKeySource& KeySource() {
   static ManagerKeySource source;
   return source;
-}
-
-bool ReadFile(const fs::path& path, std::string& out, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot open " + path.string();
-    return false;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) {
-    error = "cannot read " + path.string();
-    return false;
-  }
-  out = std::move(text).str();
-  return true;
 }
 
 bool IsDocumentName(std::string_view name) { return name.size() > 5 && name.substr(name.size() - 5) == ".json"; }
@@ -117,17 +99,16 @@ void AssetManager::Initialize(const fs::path& resourceFolder) {
   RegisterKeysAtStartUp(KeySource());
   std::vector<AssetDocument> documents;
   std::error_code ec;
+  // No resources folder is a game without built-in resources, not an error.
   if (fs::is_directory(resourceFolder, ec)) {
-    std::vector<fs::path> files;
-    for (fs::recursive_directory_iterator it(resourceFolder, ec), end; !ec && it != end; it.increment(ec))
-      if (it->is_regular_file(ec) && IsDocumentName(it->path().filename().string())) files.push_back(it->path());
-    std::sort(files.begin(), files.end());
-    for (const fs::path& file : files) {
+    std::vector<engine::ContentError> listing;
+    for (const fs::path& file : engine::ContentLibrary::DocumentsIn(resourceFolder, listing)) {
       std::string json, error;
-      if (ReadFile(file, json, error))
+      if (engine::ReadWholeFile(file, engine::ContentLibrary::kMaxDocumentBytes, json, error))
         documents.push_back({fs::relative(file, resourceFolder, ec).generic_string(), std::move(json)});
       else engine::Log::Error("Could not load asset document " + file.string() + ": " + error);
     }
+    for (const engine::ContentError& e : listing) engine::Log::Error("Could not load asset documents: " + e.ToString());
   }
   std::string error;
   if (!documents.empty()) ReadDocuments(documents, allResources_, error);

@@ -1,8 +1,7 @@
 #include "framework/core/initializer.h"
 
-#include "engine/reflect/type_builder.h"
-
 #include "engine/core/log.h"
+#include "engine/reflect/type_builder.h"
 
 namespace Quillon {
 

@@ -1,12 +1,11 @@
 #include "framework/core/key.h"
 
-#include "engine/reflect/type_builder.h"
-
 #include <algorithm>
 #include <cctype>
 #include <stdexcept>
 
 #include "engine/core/log.h"
+#include "engine/reflect/type_builder.h"
 #include "engine/scene/component.h"
 #include "framework/persistence/persistent_data.h"
 

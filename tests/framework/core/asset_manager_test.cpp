@@ -114,8 +114,11 @@ TEST_F(StartUp, BuiltInKeysFirstThenContentKeysThenReadyOnce) {
   EXPECT_TRUE(AssetManager::AssetsReady());
   EXPECT_THAT(RegisteredNames(), ElementsAre("Fire", "Ice", "Stone"));
   EXPECT_TRUE(h.logs().Contains(engine::LogLevel::Error, "Duplicate keys found on FakeIce with ID 1"));
-  for (CountingKey* key : AssetManager::LoadAll<CountingKey>())
-    if (key->GetName() != "FakeIce") EXPECT_EQ(key->initialized, 1) << key->GetName();
+  for (CountingKey* key : AssetManager::LoadAll<CountingKey>()) {
+    if (key->GetName() != "FakeIce") {
+      EXPECT_EQ(key->initialized, 1) << key->GetName();
+    }
+  }
   EXPECT_EQ(keysReady, 1);
   EXPECT_EQ(assetsLoaded, 1);
   EXPECT_TRUE(Key::ready());
