@@ -4,31 +4,14 @@
 // a replaced global allocator and reported per steady-state frame (must be 0).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <functional>
-#include <new>
 #include <vector>
 
+#include "bench/counting_allocator.h"
 #include "engine/core/callback_list.h"
 #include "engine/net/http_client.h"
 #include "engine/routine/routine.h"
 #include "engine/testing/headless_world.h"
-
-namespace {
-std::atomic<uint64_t> g_allocations{0};
-}
-
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 using namespace engine;
@@ -59,18 +42,23 @@ void BuildScene(HeadlessWorld& h, int objects) {
   h.Step(3);  // past Start and the first frames' growth of internal buffers
 }
 
-void BM_Frame1000ObjectsThreeComponents(benchmark::State& state) {
-  HeadlessWorld h(0.02f);
-  HttpClient idleClient;  // polled each frame, as the asset manager's is
-  BuildScene(h, 1000);
+// Steps one frame per iteration and reports heap allocations per frame.
+void MeasureFrames(benchmark::State& state, HeadlessWorld& h, int64_t itemsPerFrame) {
   uint64_t frames = 0;
-  const uint64_t before = g_allocations.load();
+  const uint64_t before = bench::AllocationCount();
   for (auto _ : state) {
     h.Step();
     ++frames;
   }
-  state.counters["allocs_per_frame"] = double(g_allocations.load() - before) / double(frames);
-  state.SetItemsProcessed(int64_t(frames) * 3000);
+  state.counters["allocs_per_frame"] = double(bench::AllocationCount() - before) / double(frames);
+  state.SetItemsProcessed(int64_t(frames) * itemsPerFrame);
+}
+
+void BM_Frame1000ObjectsThreeComponents(benchmark::State& state) {
+  HeadlessWorld h(0.02f);
+  HttpClient idleClient;  // polled each frame, as the asset manager's is
+  BuildScene(h, 1000);
+  MeasureFrames(state, h, 3000);
 }
 BENCHMARK(BM_Frame1000ObjectsThreeComponents);
 
@@ -89,19 +77,15 @@ void BM_Resume1000Routines(benchmark::State& state) {
   int counter = 0;
   for (int i = 0; i < 1000; ++i) host.StartRoutine(Forever(&counter));
   h.Step(3);
-  uint64_t frames = 0;
-  const uint64_t before = g_allocations.load();
-  for (auto _ : state) {
-    h.Step();
-    ++frames;
-  }
-  state.counters["allocs_per_frame"] = double(g_allocations.load() - before) / double(frames);
-  state.SetItemsProcessed(int64_t(frames) * 1000);
+  MeasureFrames(state, h, 1000);
 }
 BENCHMARK(BM_Resume1000Routines);
 
-void BM_CallbackList10Handlers(benchmark::State& state) {
-  CallbackList<int> list;
+// Invoking 10 handlers: through a callback list, and through a plain loop
+// over std::function as the baseline.
+template <class List>
+void BM_ListOf10Handlers(benchmark::State& state) {
+  List list;
   int sum = 0;
   for (int i = 0; i < 10; ++i) list.Subscribe([&sum](int v) { sum += v; });
   for (auto _ : state) {
@@ -110,7 +94,10 @@ void BM_CallbackList10Handlers(benchmark::State& state) {
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * 10);
 }
+void BM_CallbackList10Handlers(benchmark::State& state) { BM_ListOf10Handlers<CallbackList<int>>(state); }
 BENCHMARK(BM_CallbackList10Handlers);
+void BM_AtomicCallbackList10Handlers(benchmark::State& state) { BM_ListOf10Handlers<AtomicCallbackList<int>>(state); }
+BENCHMARK(BM_AtomicCallbackList10Handlers);
 
 void BM_StdFunctionLoop10Handlers(benchmark::State& state) {
   std::vector<std::function<void(int)>> handlers;
@@ -123,18 +110,6 @@ void BM_StdFunctionLoop10Handlers(benchmark::State& state) {
   state.SetItemsProcessed(int64_t(state.iterations()) * 10);
 }
 BENCHMARK(BM_StdFunctionLoop10Handlers);
-
-void BM_AtomicCallbackList10Handlers(benchmark::State& state) {
-  AtomicCallbackList<int> list;
-  int sum = 0;
-  for (int i = 0; i < 10; ++i) list.Subscribe([&sum](int v) { sum += v; });
-  for (auto _ : state) {
-    list.Invoke(1);
-    benchmark::DoNotOptimize(sum);
-  }
-  state.SetItemsProcessed(int64_t(state.iterations()) * 10);
-}
-BENCHMARK(BM_AtomicCallbackList10Handlers);
 
 }  // namespace
 
