@@ -515,7 +515,6 @@ void World::DestroyObjectNow(SceneObject& object) {
 }
 
 void World::DestroyComponentNow(Component& c) {
-  if (c.destroyed_ && !c.owner_) return;
   Ref<Component> alive(&c);
   DeactivateComponent(c, true);
   if (!alive) return;
