@@ -1,10 +1,6 @@
 // The game executable. Opens an SDL2 window with an OpenGL 3.3 context and
 // clears it every frame when a display is available; otherwise, or with
 // --headless, it plays without a window on a fixed frame delta.
-#include <SDL.h>
-#include <SDL_opengl.h>
-
-#include <CLI/CLI.hpp>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -12,11 +8,15 @@
 #include <string>
 #include <thread>
 
-#include "game/boot/boot_scene.h"
+#include <CLI/CLI.hpp>
+#include <SDL.h>
+#include <SDL_opengl.h>
+
 #include "engine/core/log.h"
 #include "engine/input/sdl_input.h"
 #include "engine/platform/platform.h"
 #include "engine/world.h"
+#include "game/boot/boot_scene.h"
 
 namespace {
 
@@ -59,8 +59,9 @@ bool OpenWindow(Window& w, const Options& options) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  w.window = SDL_CreateWindow("Bouncer", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                              options.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  w.window =
+      SDL_CreateWindow("Bouncer", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                       options.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!w.window) {
     engine::Log::Info(std::string("Could not open a window (") + SDL_GetError() + "); playing headless");
     return false;
@@ -86,20 +87,32 @@ void PumpEvents(engine::World& world, Window& w) {
   while (SDL_PollEvent(&e)) {
     engine::FeedSdlEvent(e, world.input(), size);
     switch (e.type) {
-      case SDL_QUIT: platform.Quit(); break;
+      case SDL_QUIT:
+        platform.Quit();
+        break;
       case SDL_KEYDOWN:
         if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE) platform.Quit();
         break;
       case SDL_WINDOWEVENT:
         switch (e.window.event) {
-          case SDL_WINDOWEVENT_FOCUS_GAINED: world.SetApplicationFocus(true); break;
-          case SDL_WINDOWEVENT_FOCUS_LOST: world.SetApplicationFocus(false); break;
-          case SDL_WINDOWEVENT_MINIMIZED: world.SetApplicationPaused(true); break;
-          case SDL_WINDOWEVENT_RESTORED: world.SetApplicationPaused(false); break;
-          default: break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            world.SetApplicationFocus(true);
+            break;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            world.SetApplicationFocus(false);
+            break;
+          case SDL_WINDOWEVENT_MINIMIZED:
+            world.SetApplicationPaused(true);
+            break;
+          case SDL_WINDOWEVENT_RESTORED:
+            world.SetApplicationPaused(false);
+            break;
+          default:
+            break;
         }
         break;
-      default: break;
+      default:
+        break;
     }
   }
   // Text fields ask for the keyboard; SDL then sends text input events.
@@ -150,8 +163,9 @@ int PlayHeadless(engine::World& world, const Options& options) {
 
 int main(int argc, char** argv) {
   Options options;
-  CLI::App cli{"Bouncer: a character bounces along a row of tiles in time with the music.\n"
-               "Opens a window when a display is available, else plays headless."};
+  CLI::App cli{
+      "Bouncer: a character bounces along a row of tiles in time with the music.\n"
+      "Opens a window when a display is available, else plays headless."};
   cli.add_flag("--headless", options.headless, "Play without a window, on a fixed frame delta");
   cli.add_option("--frames", options.frames, "Stop after this many frames (headless default: 600)")
       ->check(CLI::NonNegativeNumber);
@@ -159,7 +173,8 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(1, 1000));
   cli.add_option("--width", options.width, "Window width in pixels")->check(CLI::Range(64, 8192));
   cli.add_option("--height", options.height, "Window height in pixels")->check(CLI::Range(64, 8192));
-  cli.add_option("--data-dir", options.dataDir, "Folder for saves and caches (default: ~/.local/share/Bouncer)");
+  cli.add_option("--data-dir", options.dataDir,
+                 "Folder for saves and caches (default: ~/.local/share/Bouncer)");
   cli.add_option("--content-dir", options.contentDir, "Folder of the shipped content (default: ./content)");
   CLI11_PARSE(cli, argc, argv);
 

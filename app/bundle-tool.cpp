@@ -3,9 +3,10 @@
 //   <out-dir>/Android/AssetList.json   the asset list
 //   <out-dir>/Android/Android          the manifest bundle
 //   <out-dir>/Android/<bundle>         one zip per bundle
-#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <string>
+
+#include <CLI/CLI.hpp>
 
 #include "framework/core/asset_list.h"
 
@@ -35,7 +36,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("manifest version %u, %zu bundles\n", written.manifestVersion, written.list.size());
-  for (const auto& entry : written.list)
-    std::printf("  %s  version %u\n", entry.path.c_str(), entry.version);
+  for (const auto& entry : written.list) std::printf("  %s  version %u\n", entry.path.c_str(), entry.version);
   return 0;
 }

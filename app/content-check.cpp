@@ -9,8 +9,9 @@
 #include "engine/core/log.h"
 
 int main(int argc, char** argv) {
-  CLI::App app{"Checks that every JSON document under the folders loads: assets, templates and scenes.\n"
-               "Prints one line per failed document (file: path in the document: message) and exits 1 if any fails."};
+  CLI::App app{
+      "Checks that every JSON document under the folders loads: assets, templates and scenes.\n"
+      "Prints one line per failed document (file: path in the document: message) and exits 1 if any fails."};
   std::vector<std::filesystem::path> folders{"content"};
   app.add_option("folders", folders, "Folders to check, loaded together (default: content)");
   CLI11_PARSE(app, argc, argv);

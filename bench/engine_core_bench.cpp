@@ -2,10 +2,10 @@
 // components each, 1,000 routines resumed every frame, and callback lists
 // against a plain loop over std::function. Heap allocations are counted with
 // a replaced global allocator and reported per steady-state frame (must be 0).
-#include <benchmark/benchmark.h>
-
 #include <functional>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "bench/counting_allocator.h"
 #include "engine/core/callback_list.h"
@@ -96,7 +96,9 @@ void BM_ListOf10Handlers(benchmark::State& state) {
 }
 void BM_CallbackList10Handlers(benchmark::State& state) { BM_ListOf10Handlers<CallbackList<int>>(state); }
 BENCHMARK(BM_CallbackList10Handlers);
-void BM_AtomicCallbackList10Handlers(benchmark::State& state) { BM_ListOf10Handlers<AtomicCallbackList<int>>(state); }
+void BM_AtomicCallbackList10Handlers(benchmark::State& state) {
+  BM_ListOf10Handlers<AtomicCallbackList<int>>(state);
+}
 BENCHMARK(BM_AtomicCallbackList10Handlers);
 
 void BM_StdFunctionLoop10Handlers(benchmark::State& state) {

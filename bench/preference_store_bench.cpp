@@ -2,14 +2,13 @@
 // a set that changes the entry (one synced transaction), a set of the value
 // the entry already holds (answered from memory) and a get. The in-memory
 // store runs the same calls as the baseline.
-#include <stdlib.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include <benchmark/benchmark.h>
+#include <stdlib.h>
 
 #include "engine/storage/memory_preference_store.h"
 #include "engine/storage/sqlite_preference_store.h"

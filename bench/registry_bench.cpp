@@ -6,10 +6,10 @@
 //  - fields read by name through a bound member path (goal: no heap
 //    allocation per read, counted with a replaced global allocator), and a
 //    message sent by name to a small hierarchy for scale.
-#include <benchmark/benchmark.h>
-
 #include <chrono>
 #include <functional>
+
+#include <benchmark/benchmark.h>
 
 #include "bench/counting_allocator.h"
 #include "engine/reflect/member_path.h"

@@ -1,10 +1,10 @@
 // Throughput of the text form (object stream + Base64, optionally gzip):
 // encoding and decoding a list of 10,000 integers and a list of 1,000
 // KeyFields. Argument 0 is plain text, 1 is compressed.
-#include <benchmark/benchmark.h>
-
 #include <string>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "framework/persistence/serialize.h"
 
@@ -54,7 +54,9 @@ void Decode(benchmark::State& state, const Value& value, ValueType type, size_t 
 void BM_EncodeIntList(benchmark::State& state) { Encode(state, IntList(), 10'000); }
 void BM_DecodeIntList(benchmark::State& state) { Decode(state, IntList(), ValueType::IntList, 10'000); }
 void BM_EncodeKeyFields(benchmark::State& state) { Encode(state, KeyFields(), 1'000); }
-void BM_DecodeKeyFields(benchmark::State& state) { Decode(state, KeyFields(), ValueType::KeyFieldList, 1'000); }
+void BM_DecodeKeyFields(benchmark::State& state) {
+  Decode(state, KeyFields(), ValueType::KeyFieldList, 1'000);
+}
 
 BENCHMARK(BM_EncodeIntList)->Arg(0)->Arg(1);
 BENCHMARK(BM_DecodeIntList)->Arg(0)->Arg(1);

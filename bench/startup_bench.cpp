@@ -2,12 +2,12 @@
 // 1,000 authored key documents from the resources folder and registers them,
 // the boot scene's asset manager announces assets-ready on its first frame,
 // every key is initialised and OnKeysReady is raised.
-#include <benchmark/benchmark.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include <benchmark/benchmark.h>
 
 #include "engine/testing/headless_world.h"
 #include "framework/core/application_manager.h"
@@ -23,8 +23,8 @@ fs::path MakeResources(int keys) {
   fs::create_directories(root / "resources");
   for (int i = 1; i <= keys; ++i) {
     std::ofstream(root / "resources" / ("key" + std::to_string(i) + ".json"))
-        << R"({ "kind": "asset", "type": "Quillon::Key", "name": "Key )" << i << R"(", "fields": { "id": )" << i
-        << " } }";
+        << R"({ "kind": "asset", "type": "Quillon::Key", "name": "Key )" << i << R"(", "fields": { "id": )"
+        << i << " } }";
   }
   return root;
 }
@@ -40,7 +40,8 @@ void BM_StartUpWith1000Keys(benchmark::State& state) {
     app.AddComponent<Quillon::ApplicationManager>();
     app.AddComponent<Quillon::AssetManager>();
     h.Step();
-    if (!Quillon::Key::ready() || Quillon::Key::AllKeys().size() != 1000) state.SkipWithError("start-up did not finish");
+    if (!Quillon::Key::ready() || Quillon::Key::AllKeys().size() != 1000)
+      state.SkipWithError("start-up did not finish");
     state.PauseTiming();
     Quillon::AssetManager::Reset();  // the teardown is not start-up
     state.ResumeTiming();

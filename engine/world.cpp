@@ -435,8 +435,8 @@ SceneObject& World::Instantiate(const SceneObject& original, SceneObject* parent
   return o;
 }
 
-SceneObject& World::Instantiate(const SceneObject& original, const Vector3& position, const Quaternion& rotation,
-                                SceneObject* parent) {
+SceneObject& World::Instantiate(const SceneObject& original, const Vector3& position,
+                                const Quaternion& rotation, SceneObject* parent) {
   std::unique_ptr<SceneObject> copy = CloneTree(original);
   SceneObject& o = *copy;
   o.SetName(original.GetName() + "(Clone)");
@@ -489,7 +489,9 @@ void World::DestroyImmediate(Object& object) {
   }
   if (auto* o = dynamic_cast<SceneObject*>(&object)) DestroyObjectNow(*o);
   else if (auto* c = dynamic_cast<Component*>(&object)) DestroyComponentNow(*c);
-  else Log::Error("DestroyImmediate: only scene objects and components can be destroyed: '" + object.GetName() + "'");
+  else
+    Log::Error("DestroyImmediate: only scene objects and components can be destroyed: '" + object.GetName() +
+               "'");
 }
 
 void World::DestroyObjectNow(SceneObject& object) {
@@ -650,9 +652,13 @@ int World::BuildIndexOf(std::string_view name) const {
   return -1;
 }
 
-bool World::LoadScene(std::string_view name, LoadSceneMode mode) { return LoadSceneAsync(name, mode) != nullptr; }
+bool World::LoadScene(std::string_view name, LoadSceneMode mode) {
+  return LoadSceneAsync(name, mode) != nullptr;
+}
 
-bool World::LoadScene(int buildIndex, LoadSceneMode mode) { return LoadSceneAsync(buildIndex, mode) != nullptr; }
+bool World::LoadScene(int buildIndex, LoadSceneMode mode) {
+  return LoadSceneAsync(buildIndex, mode) != nullptr;
+}
 
 std::shared_ptr<AsyncOperation> World::LoadSceneAsync(std::string_view name, LoadSceneMode mode) {
   int index = BuildIndexOf(name);
@@ -686,7 +692,8 @@ std::shared_ptr<AsyncOperation> World::UnloadSceneAsync(Scene& scene) {
   }
   scene.unloadQueued_ = true;
   auto operation = std::make_shared<AsyncOperation>();
-  sceneRequests_.push_back({false, scene.buildIndex_, LoadSceneMode::Additive, Ref<Scene>(&scene), operation});
+  sceneRequests_.push_back(
+      {false, scene.buildIndex_, LoadSceneMode::Additive, Ref<Scene>(&scene), operation});
   return operation;
 }
 
@@ -832,7 +839,8 @@ void World::SetPreferenceStore(std::unique_ptr<PreferenceStore> store) {
 
 uint64_t World::Invoke(Component& owner, std::function<void()> action, float delay, float repeatRate) {
   uint64_t id = nextInvokeId_++;
-  invokes_.push_back({id, Ref<Component>(&owner), time_.time + std::max(delay, 0.0f), repeatRate, std::move(action)});
+  invokes_.push_back(
+      {id, Ref<Component>(&owner), time_.time + std::max(delay, 0.0f), repeatRate, std::move(action)});
   ++owner.invokeCount_;
   return id;
 }

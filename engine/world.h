@@ -99,11 +99,10 @@ class World {
   // or to the root of the active scene, named original + "(Clone)".
   SceneObject& Instantiate(const SceneObject& original, SceneObject* parent = nullptr,
                            bool worldPositionStays = false);
-  SceneObject& Instantiate(const SceneObject& original, const Vector3& position,
-                           const Quaternion& rotation, SceneObject* parent = nullptr);
+  SceneObject& Instantiate(const SceneObject& original, const Vector3& position, const Quaternion& rotation,
+                           SceneObject* parent = nullptr);
   template <class T>
-    requires std::is_base_of_v<Component, T>
-  T& Instantiate(const T& original, SceneObject* parent = nullptr) {
+  requires std::is_base_of_v<Component, T> T& Instantiate(const T& original, SceneObject* parent = nullptr) {
     return static_cast<T&>(InstantiateComponent(original, parent));
   }
 
@@ -154,8 +153,7 @@ class World {
   bool LoadScene(int buildIndex, LoadSceneMode mode = LoadSceneMode::Single);
   std::shared_ptr<AsyncOperation> LoadSceneAsync(std::string_view name,
                                                  LoadSceneMode mode = LoadSceneMode::Single);
-  std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex,
-                                                 LoadSceneMode mode = LoadSceneMode::Single);
+  std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex, LoadSceneMode mode = LoadSceneMode::Single);
   std::shared_ptr<AsyncOperation> UnloadSceneAsync(Scene& scene);
   std::shared_ptr<AsyncOperation> UnloadSceneAsync(std::string_view name);
   // An empty scene made at run time, loaded at once.

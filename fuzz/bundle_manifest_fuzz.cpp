@@ -32,10 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string error;
 
   engine::BundleManifest manifest;
-  if (engine::ParseBundleManifest(bytes, manifest, error))
-    CheckAccepted(manifest);
-  else if (error.empty())
-    std::abort();
+  if (engine::ParseBundleManifest(bytes, manifest, error)) CheckAccepted(manifest);
+  else if (error.empty()) std::abort();
 
   // Small limits keep a hostile archive from asking for much memory.
   engine::BundleArchiveLimits limits{64, 1u << 20, 4u << 20};

@@ -61,8 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::span<const uint8_t> rest = bytes.subspan(1);
   Expecting([&] { Serialize::DeserializeObject(Base64Encode(rest), type, compressed); });
   Expecting([&] {
-    Serialize::DeserializeObject(std::string_view(reinterpret_cast<const char*>(rest.data()), rest.size()), type,
-                                 compressed);
+    Serialize::DeserializeObject(std::string_view(reinterpret_cast<const char*>(rest.data()), rest.size()),
+                                 type, compressed);
   });
   return 0;
 }

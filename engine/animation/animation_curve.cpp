@@ -64,19 +64,16 @@ AnimationCurve AnimationCurve::Constant(float timeStart, float timeEnd, float va
   return AnimationCurve({Keyframe{timeStart, value, 0, 0}, Keyframe{timeEnd, value, 0, 0}});
 }
 
-AnimationCurve AnimationCurve::Linear(float timeStart, float valueStart, float timeEnd,
-                                      float valueEnd) {
+AnimationCurve AnimationCurve::Linear(float timeStart, float valueStart, float timeEnd, float valueEnd) {
   if (timeStart == timeEnd) return AnimationCurve({Keyframe{timeStart, valueStart, 0, 0}});
   const float slope = (valueEnd - valueStart) / (timeEnd - timeStart);
   return AnimationCurve(
       {Keyframe{timeStart, valueStart, slope, slope}, Keyframe{timeEnd, valueEnd, slope, slope}});
 }
 
-AnimationCurve AnimationCurve::EaseInOut(float timeStart, float valueStart, float timeEnd,
-                                         float valueEnd) {
+AnimationCurve AnimationCurve::EaseInOut(float timeStart, float valueStart, float timeEnd, float valueEnd) {
   if (timeStart == timeEnd) return AnimationCurve({Keyframe{timeStart, valueStart, 0, 0}});
-  return AnimationCurve(
-      {Keyframe{timeStart, valueStart, 0, 0}, Keyframe{timeEnd, valueEnd, 0, 0}});
+  return AnimationCurve({Keyframe{timeStart, valueStart, 0, 0}, Keyframe{timeEnd, valueEnd, 0, 0}});
 }
 
 float AnimationCurve::Evaluate(float time) const {
@@ -96,8 +93,8 @@ float AnimationCurve::Evaluate(float time) const {
 
   // First key strictly after `time`; the segment starts at the key before it.
   // The clamp keeps the indices valid even if `keys` was filled out of order.
-  const auto it = std::upper_bound(keys.begin(), keys.end(), time,
-                                   [](float t, const Keyframe& k) { return t < k.time; });
+  const auto it =
+      std::upper_bound(keys.begin(), keys.end(), time, [](float t, const Keyframe& k) { return t < k.time; });
   const size_t hi = std::clamp<size_t>(static_cast<size_t>(it - keys.begin()), 1, keys.size() - 1);
   return EvaluateSegment(keys[hi - 1], keys[hi], time);
 }

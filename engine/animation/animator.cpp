@@ -82,8 +82,7 @@ void Animator::WarnOnce(std::vector<int>& warned, int id, const std::string& tex
   Log::Warning("Animator on '" + gameObject().GetName() + "': " + text);
 }
 
-const Animator::Value* Animator::Find(int id, std::string_view name,
-                                      AnimatorParameterType type) const {
+const Animator::Value* Animator::Find(int id, std::string_view name, AnimatorParameterType type) const {
   const int index = controller_ ? controller_->FindParameter(id) : -1;
   if (index < 0) {
     WarnOnce(warnedParameters_, id,
@@ -263,9 +262,15 @@ void Animator::Notify(Notice notice) {
     if (behaviours_[i].stateId != info.nameHash) continue;
     StateBehaviour& b = *behaviours_[i].behaviour;
     switch (notice) {
-      case Notice::Enter: b.OnStateEnter(*this, info); break;
-      case Notice::Update: b.OnStateUpdate(*this, info); break;
-      case Notice::Exit: b.OnStateExit(*this, info); break;
+      case Notice::Enter:
+        b.OnStateEnter(*this, info);
+        break;
+      case Notice::Update:
+        b.OnStateUpdate(*this, info);
+        break;
+      case Notice::Exit:
+        b.OnStateExit(*this, info);
+        break;
     }
   }
   if (--notifyDepth_ == 0) retired_.clear();
@@ -294,12 +299,24 @@ bool Animator::ConditionsHold(const AnimatorTransition& t) const {
     const bool isInt = controller_->parameters()[c.parameter].type == AnimatorParameterType::Int;
     bool holds = false;
     switch (c.mode) {
-      case AnimatorConditionMode::If: holds = v.b; break;
-      case AnimatorConditionMode::IfNot: holds = !v.b; break;
-      case AnimatorConditionMode::Greater: holds = isInt ? v.i > c.threshold : v.f > c.threshold; break;
-      case AnimatorConditionMode::Less: holds = isInt ? v.i < c.threshold : v.f < c.threshold; break;
-      case AnimatorConditionMode::Equals: holds = v.i == static_cast<int32_t>(c.threshold); break;
-      case AnimatorConditionMode::NotEqual: holds = v.i != static_cast<int32_t>(c.threshold); break;
+      case AnimatorConditionMode::If:
+        holds = v.b;
+        break;
+      case AnimatorConditionMode::IfNot:
+        holds = !v.b;
+        break;
+      case AnimatorConditionMode::Greater:
+        holds = isInt ? v.i > c.threshold : v.f > c.threshold;
+        break;
+      case AnimatorConditionMode::Less:
+        holds = isInt ? v.i < c.threshold : v.f < c.threshold;
+        break;
+      case AnimatorConditionMode::Equals:
+        holds = v.i == static_cast<int32_t>(c.threshold);
+        break;
+      case AnimatorConditionMode::NotEqual:
+        holds = v.i != static_cast<int32_t>(c.threshold);
+        break;
     }
     if (!holds) return false;
   }
@@ -314,8 +331,8 @@ constexpr double kExitTimeTolerance = 1e-6;
 // Whether the source state's normalised time reached the transition's exit
 // point during this step: [previous, current] on the state's first step,
 // (previous, current] afterwards.
-bool ExitTimeReached(const AnimatorState& s, const AnimatorTransition& t, double previous,
-                     double current, bool firstStep) {
+bool ExitTimeReached(const AnimatorState& s, const AnimatorTransition& t, double previous, double current,
+                     bool firstStep) {
   if (!t.hasExitTime) return true;
   const double e = t.exitTime - kExitTimeTolerance;
   if (!s.loop) return current >= e;
@@ -330,8 +347,7 @@ bool ExitTimeReached(const AnimatorState& s, const AnimatorTransition& t, double
 }
 }  // namespace
 
-const AnimatorTransition* Animator::PickTransition(double previous, double current,
-                                                   bool firstStep) const {
+const AnimatorTransition* Animator::PickTransition(double previous, double current, bool firstStep) const {
   const AnimatorState& s = controller_->states()[current_];
   for (const AnimatorTransition& t : controller_->anyStateTransitions()) {
     if (t.to == current_ && !t.canTransitionToSelf) continue;
@@ -411,8 +427,7 @@ void Animator::OnDisable() {
 }
 
 void Animator::Update() {
-  Advance(updateMode == AnimatorUpdateMode::UnscaledTime ? Time::UnscaledDeltaTime()
-                                                         : Time::DeltaTime());
+  Advance(updateMode == AnimatorUpdateMode::UnscaledTime ? Time::UnscaledDeltaTime() : Time::DeltaTime());
 }
 
 }  // namespace engine

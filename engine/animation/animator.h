@@ -174,12 +174,12 @@ class Animator : public ComponentOf<Animator> {
 
   std::shared_ptr<const AnimatorController> controller_;
   Ref<AnimatorControllerAsset> controllerAsset_;  // where controller_ came from, if from an asset
-  std::vector<Value> values_;  // one per controller parameter
+  std::vector<Value> values_;                     // one per controller parameter
   std::vector<Attached> behaviours_;
   std::vector<Attached> retired_;  // removed during a callback, freed after it
   std::vector<Binding> bindings_;
-  int current_ = -1;  // state index, -1: none
-  double stateTime_ = 0;  // seconds in the current state, scaled by the speeds
+  int current_ = -1;        // state index, -1: none
+  double stateTime_ = 0;    // seconds in the current state, scaled by the speeds
   bool firstStep_ = false;  // no Advance yet since the state was entered
   int notifyDepth_ = 0;
   int pendingState_ = -1;

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
-#include <nlohmann/json.hpp>
 #include <utility>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/animation/animator.h"
 #include "engine/animation/state_behaviour.h"
@@ -15,10 +16,14 @@ namespace engine {
 
 std::string_view AnimatorParameterTypeName(AnimatorParameterType type) {
   switch (type) {
-    case AnimatorParameterType::Float: return "float";
-    case AnimatorParameterType::Int: return "int";
-    case AnimatorParameterType::Bool: return "bool";
-    case AnimatorParameterType::Trigger: return "trigger";
+    case AnimatorParameterType::Float:
+      return "float";
+    case AnimatorParameterType::Int:
+      return "int";
+    case AnimatorParameterType::Bool:
+      return "bool";
+    case AnimatorParameterType::Trigger:
+      return "trigger";
   }
   return "?";
 }
@@ -35,7 +40,7 @@ bool ParseAnimatorParameterType(std::string_view text, AnimatorParameterType& ty
 
 bool ParseAnimatorConditionMode(std::string_view text, AnimatorConditionMode& mode) {
   static constexpr std::pair<std::string_view, AnimatorConditionMode> kModes[] = {
-      {"if", AnimatorConditionMode::If},         {"ifNot", AnimatorConditionMode::IfNot},
+      {"if", AnimatorConditionMode::If},           {"ifNot", AnimatorConditionMode::IfNot},
       {"greater", AnimatorConditionMode::Greater}, {"less", AnimatorConditionMode::Less},
       {"equals", AnimatorConditionMode::Equals},   {"notEqual", AnimatorConditionMode::NotEqual}};
   for (const auto& [name, m] : kModes)
@@ -50,12 +55,14 @@ bool AnimatorConditionModeSuits(AnimatorConditionMode mode, AnimatorParameterTyp
   switch (mode) {
     case AnimatorConditionMode::If:
       return type == AnimatorParameterType::Bool || type == AnimatorParameterType::Trigger;
-    case AnimatorConditionMode::IfNot: return type == AnimatorParameterType::Bool;
+    case AnimatorConditionMode::IfNot:
+      return type == AnimatorParameterType::Bool;
     case AnimatorConditionMode::Greater:
     case AnimatorConditionMode::Less:
       return type == AnimatorParameterType::Int || type == AnimatorParameterType::Float;
     case AnimatorConditionMode::Equals:
-    case AnimatorConditionMode::NotEqual: return type == AnimatorParameterType::Int;
+    case AnimatorConditionMode::NotEqual:
+      return type == AnimatorParameterType::Int;
   }
   return false;
 }
@@ -85,8 +92,7 @@ bool CheckNewName(const std::vector<T>& items, const std::string& name, int id, 
 
 }  // namespace
 
-int AnimatorController::AddParameter(std::string name, AnimatorParameterType type,
-                                     std::string& error) {
+int AnimatorController::AddParameter(std::string name, AnimatorParameterType type, std::string& error) {
   int id = Animator::StringToHash(name);
   if (!CheckNewName(parameters_, name, id, "parameter", error)) return -1;
   parameters_.push_back({std::move(name), id, type});
@@ -109,8 +115,7 @@ int AnimatorController::AddState(std::string name, float length, bool loop, std:
   return static_cast<int>(states_.size()) - 1;
 }
 
-bool AnimatorController::AddTransition(int from, AnimatorTransition transition,
-                                       std::string& error) {
+bool AnimatorController::AddTransition(int from, AnimatorTransition transition, std::string& error) {
   const int stateCount = static_cast<int>(states_.size());
   if (from < -1 || from >= stateCount) {
     error = "the transition's source state does not exist";
@@ -139,8 +144,8 @@ bool AnimatorController::AddTransition(int from, AnimatorTransition transition,
     }
     const AnimatorParameter& p = parameters_[c.parameter];
     if (!AnimatorConditionModeSuits(c.mode, p.type)) {
-      error = "a condition's mode does not suit the " +
-              std::string(AnimatorParameterTypeName(p.type)) + " parameter '" + p.name + "'";
+      error = "a condition's mode does not suit the " + std::string(AnimatorParameterTypeName(p.type)) +
+              " parameter '" + p.name + "'";
       return false;
     }
   }
@@ -190,8 +195,7 @@ struct Reader {
     return static_cast<float>(d);
   }
   int32_t Int(const json& value, const std::string& field) const {
-    if (!value.is_number_integer() || value.get<int64_t>() < INT32_MIN ||
-        value.get<int64_t>() > INT32_MAX)
+    if (!value.is_number_integer() || value.get<int64_t>() < INT32_MIN || value.get<int64_t>() > INT32_MAX)
       Fail(field, "must be a 32-bit integer");
     return static_cast<int32_t>(value.get<int64_t>());
   }
@@ -217,15 +221,13 @@ struct Reader {
   }
 };
 
-AnimatorParameterType ParameterType(const Reader& r, const std::string& text,
-                                    const std::string& field) {
+AnimatorParameterType ParameterType(const Reader& r, const std::string& text, const std::string& field) {
   AnimatorParameterType type;
   if (ParseAnimatorParameterType(text, type)) return type;
   r.Fail(field, "must be \"float\", \"int\", \"bool\" or \"trigger\"");
 }
 
-AnimatorConditionMode ConditionMode(const Reader& r, const std::string& text,
-                                    const std::string& field) {
+AnimatorConditionMode ConditionMode(const Reader& r, const std::string& text, const std::string& field) {
   AnimatorConditionMode mode;
   if (ParseAnimatorConditionMode(text, mode)) return mode;
   r.Fail(field, "must be \"if\", \"ifNot\", \"greater\", \"less\", \"equals\" or \"notEqual\"");
@@ -242,8 +244,7 @@ WrapMode ReadWrap(const Reader& r, const json& value, const std::string& field) 
   r.Fail(field, "must be \"clamp\", \"loop\", \"pingPong\" or \"clampForever\"");
 }
 
-void ReadParameter(const Reader& r, AnimatorController& c, const json& item,
-                   const std::string& field) {
+void ReadParameter(const Reader& r, AnimatorController& c, const json& item, const std::string& field) {
   r.Object(item, field, {"name", "type", "default"});
   std::string name = r.String(item, "name", field + ".name");
   auto type = ParameterType(r, r.String(item, "type", field + ".type"), field + ".type");
@@ -254,10 +255,17 @@ void ReadParameter(const Reader& r, AnimatorController& c, const json& item,
   if (const json* d = r.Optional(item, "default")) {
     const std::string f = field + ".default";
     switch (type) {
-      case AnimatorParameterType::Float: p.defaultFloat = r.Float(*d, f); break;
-      case AnimatorParameterType::Int: p.defaultInt = r.Int(*d, f); break;
-      case AnimatorParameterType::Bool: p.defaultBool = r.Bool(*d, f); break;
-      case AnimatorParameterType::Trigger: r.Fail(f, "is not allowed for a trigger");
+      case AnimatorParameterType::Float:
+        p.defaultFloat = r.Float(*d, f);
+        break;
+      case AnimatorParameterType::Int:
+        p.defaultInt = r.Int(*d, f);
+        break;
+      case AnimatorParameterType::Bool:
+        p.defaultBool = r.Bool(*d, f);
+        break;
+      case AnimatorParameterType::Trigger:
+        r.Fail(f, "is not allowed for a trigger");
     }
   }
 }
@@ -283,7 +291,8 @@ void ReadCurve(const Reader& r, AnimatorState& state, const json& item, const st
     }
     if (curve.curve.AddKey(frame) < 0) r.Fail(f, "repeats the time of another key");
   }
-  if (const json* w = r.Optional(item, "preWrap")) curve.curve.preWrapMode = ReadWrap(r, *w, field + ".preWrap");
+  if (const json* w = r.Optional(item, "preWrap"))
+    curve.curve.preWrapMode = ReadWrap(r, *w, field + ".preWrap");
   if (const json* w = r.Optional(item, "postWrap"))
     curve.curve.postWrapMode = ReadWrap(r, *w, field + ".postWrap");
   state.curves.push_back(std::move(curve));
@@ -355,11 +364,9 @@ void ReadTransition(const Reader& r, AnimatorController& c, int from, const json
       const bool needsValue =
           cond.mode != AnimatorConditionMode::If && cond.mode != AnimatorConditionMode::IfNot;
       if (const json* v = r.Optional(list[k], "value"))
-        cond.threshold = p.type == AnimatorParameterType::Int
-                             ? static_cast<float>(r.Int(*v, f + ".value"))
-                             : r.Float(*v, f + ".value");
-      else if (needsValue)
-        r.Fail(f + ".value", "is missing");
+        cond.threshold = p.type == AnimatorParameterType::Int ? static_cast<float>(r.Int(*v, f + ".value"))
+                                                              : r.Float(*v, f + ".value");
+      else if (needsValue) r.Fail(f + ".value", "is missing");
       t.conditions.push_back(cond);
     }
   }
@@ -393,8 +400,7 @@ std::shared_ptr<const AnimatorController> ReadAnimatorController(std::string_vie
       if (!r.Optional(states[i], "transitions")) continue;
       const json& list = r.Array(states[i], "transitions", field);
       for (size_t k = 0; k < list.size(); ++k)
-        ReadTransition(r, *controller, static_cast<int>(i), list[k],
-                       field + "[" + std::to_string(k) + "]");
+        ReadTransition(r, *controller, static_cast<int>(i), list[k], field + "[" + std::to_string(k) + "]");
     }
     if (r.Optional(root, "anyState")) {
       const json& list = r.Array(root, "anyState", "anyState");

@@ -52,7 +52,8 @@ void AddState(AnimatorController& c, const AnimatorStateEntry& entry, const std:
     throw Fault{field + (nameAtFault ? ".name" : ".length"), error};
   }
   AnimatorState& state = c.states()[index];
-  if (!(entry.speed >= 0)) throw Fault{field + ".speed", "state '" + entry.name + "' needs a speed of 0 or more"};
+  if (!(entry.speed >= 0))
+    throw Fault{field + ".speed", "state '" + entry.name + "' needs a speed of 0 or more"};
   state.speed = entry.speed;
   for (size_t b = 0; b < entry.behaviours.size(); ++b) {
     if (!IsStateBehaviourRegistered(entry.behaviours[b]))
@@ -62,12 +63,14 @@ void AddState(AnimatorController& c, const AnimatorStateEntry& entry, const std:
   }
   for (size_t k = 0; k < entry.curves.size(); ++k) {
     const AnimatorCurveEntry& curve = entry.curves[k];
-    if (curve.property.empty()) throw Fault{Index(field + ".curves", k) + ".property", "the property is empty"};
+    if (curve.property.empty())
+      throw Fault{Index(field + ".curves", k) + ".property", "the property is empty"};
     state.curves.push_back({curve.property, Animator::StringToHash(curve.property), curve.curve});
   }
 }
 
-void AddTransition(AnimatorController& c, int from, const AnimatorTransitionEntry& entry, const std::string& field) {
+void AddTransition(AnimatorController& c, int from, const AnimatorTransitionEntry& entry,
+                   const std::string& field) {
   AnimatorTransition t;
   t.to = StateNamed(c, entry.to);
   if (t.to < 0) throw Fault{field + ".to", "names no state '" + entry.to + "'"};
@@ -84,12 +87,14 @@ void AddTransition(AnimatorController& c, int from, const AnimatorTransitionEntr
     cond.parameter = ParameterNamed(c, ce.parameter);
     if (cond.parameter < 0) throw Fault{f + ".parameter", "names no parameter '" + ce.parameter + "'"};
     if (!ParseAnimatorConditionMode(ce.mode, cond.mode))
-      throw Fault{f + ".mode",
-                  "'" + ce.mode + "' is not \"if\", \"ifNot\", \"greater\", \"less\", \"equals\" or \"notEqual\""};
+      throw Fault{
+          f + ".mode",
+          "'" + ce.mode + "' is not \"if\", \"ifNot\", \"greater\", \"less\", \"equals\" or \"notEqual\""};
     const AnimatorParameter& p = c.parameters()[cond.parameter];
     if (!AnimatorConditionModeSuits(cond.mode, p.type))
-      throw Fault{f + ".mode", "'" + ce.mode + "' does not suit the " + std::string(AnimatorParameterTypeName(p.type)) +
-                                   " parameter '" + p.name + "'"};
+      throw Fault{f + ".mode", "'" + ce.mode + "' does not suit the " +
+                                   std::string(AnimatorParameterTypeName(p.type)) + " parameter '" + p.name +
+                                   "'"};
     if (p.type == AnimatorParameterType::Int && ce.value != std::trunc(ce.value))
       throw Fault{f + ".value", "the int parameter '" + p.name + "' is compared with a whole number"};
     cond.threshold = ce.value;
@@ -116,7 +121,8 @@ std::shared_ptr<const AnimatorController> BuildAnimatorController(
     for (size_t i = 0; i < states.size(); ++i) AddState(*c, states[i], Index("states", i));
     for (size_t i = 0; i < states.size(); ++i)
       for (size_t k = 0; k < states[i].transitions.size(); ++k)
-        AddTransition(*c, static_cast<int>(i), states[i].transitions[k], Index(Index("states", i) + ".transitions", k));
+        AddTransition(*c, static_cast<int>(i), states[i].transitions[k],
+                      Index(Index("states", i) + ".transitions", k));
     for (size_t k = 0; k < anyState.size(); ++k) AddTransition(*c, -1, anyState[k], Index("anyState", k));
     if (!defaultState.empty()) {
       c->defaultState = StateNamed(*c, defaultState);

@@ -14,9 +14,7 @@ void RegisterStateBehaviour(std::string name, StateBehaviourFactory factory) {
   Factories()[std::move(name)] = std::move(factory);
 }
 
-bool IsStateBehaviourRegistered(std::string_view name) {
-  return Factories().find(name) != Factories().end();
-}
+bool IsStateBehaviourRegistered(std::string_view name) { return Factories().find(name) != Factories().end(); }
 
 std::unique_ptr<StateBehaviour> CreateStateBehaviour(std::string_view name) {
   auto it = Factories().find(name);

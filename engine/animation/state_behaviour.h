@@ -23,8 +23,8 @@ class Animator;
 struct AnimatorStateInfo {
   int nameHash = 0;
   std::string_view name;
-  float length = 1;          // seconds at speed 1
-  float speed = 1;           // the state's own speed multiplier
+  float length = 1;  // seconds at speed 1
+  float speed = 1;   // the state's own speed multiplier
   bool loop = false;
   // Time in the state divided by its length: 0 at entry, 1 after one
   // length, 1.5 halfway through the second loop. Keeps growing past 1 for a

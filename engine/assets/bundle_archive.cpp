@@ -1,9 +1,9 @@
 #include "engine/assets/bundle_archive.h"
 
-#include <zip.h>
-
 #include <system_error>
 #include <unordered_set>
+
+#include <zip.h>
 
 #include "engine/assets/file_io.h"
 
@@ -23,8 +23,7 @@ std::string ZipErrorText(zip_error_t* error) { return zip_error_strerror(error);
 // Opens a zip over a memory buffer (nullptr and 0 for a new, empty one).
 // Answers the archive and sets `source` to its data source, or answers
 // nullptr with `error` set.
-zip_t* OpenOverBuffer(const void* data, size_t size, int flags, zip_source_t*& source,
-                      std::string& error) {
+zip_t* OpenOverBuffer(const void* data, size_t size, int flags, zip_source_t*& source, std::string& error) {
   zip_error_t zerr;
   zip_error_init(&zerr);
   source = zip_source_buffer_create(data, size, 0, &zerr);
@@ -78,8 +77,7 @@ BundleArchive::~BundleArchive() {
   if (zip_) zip_discard(zip_);
 }
 
-std::unique_ptr<BundleArchive> BundleArchive::OpenFile(const std::filesystem::path& path,
-                                                       std::string& error,
+std::unique_ptr<BundleArchive> BundleArchive::OpenFile(const std::filesystem::path& path, std::string& error,
                                                        const BundleArchiveLimits& limits) {
   std::error_code ec;
   uint64_t size = std::filesystem::file_size(path, ec);
@@ -110,8 +108,8 @@ std::unique_ptr<BundleArchive> BundleArchive::OpenMemory(std::string bytes, std:
   std::unique_ptr<BundleArchive> holder(new BundleArchive());
   holder->memory_ = std::move(bytes);
   zip_source_t* source = nullptr;
-  zip_t* archive = OpenOverBuffer(holder->memory_.data(), holder->memory_.size(),
-                                  ZIP_RDONLY | ZIP_CHECKCONS, source, error);
+  zip_t* archive = OpenOverBuffer(holder->memory_.data(), holder->memory_.size(), ZIP_RDONLY | ZIP_CHECKCONS,
+                                  source, error);
   if (!archive) {
     error = "Could not open bundle from memory: " + error;
     return nullptr;
@@ -122,8 +120,7 @@ std::unique_ptr<BundleArchive> BundleArchive::OpenMemory(std::string bytes, std:
 }
 
 std::unique_ptr<BundleArchive> BundleArchive::Finish(std::unique_ptr<BundleArchive> result,
-                                                     std::string& error,
-                                                     const BundleArchiveLimits& limits) {
+                                                     std::string& error, const BundleArchiveLimits& limits) {
   zip_t* archive = result->zip_;
   auto fail = [&](std::string text) -> std::unique_ptr<BundleArchive> {
     error = "Bad bundle " + result->origin_ + ": " + text;
@@ -157,12 +154,12 @@ std::unique_ptr<BundleArchive> BundleArchive::Finish(std::unique_ptr<BundleArchi
     if ((st.valid & ZIP_STAT_COMP_METHOD) && !zip_compression_method_supported(st.comp_method, 0))
       return fail("entry \"" + name + "\" uses an unsupported compression method");
     if (st.size > limits.maxEntryBytes)
-      return fail("entry \"" + name + "\" is " + std::to_string(st.size) +
-                  " bytes, more than the limit of " + std::to_string(limits.maxEntryBytes));
+      return fail("entry \"" + name + "\" is " + std::to_string(st.size) + " bytes, more than the limit of " +
+                  std::to_string(limits.maxEntryBytes));
     total += st.size;
     if (total > limits.maxTotalBytes)
-      return fail("entries add up to more than the limit of " +
-                  std::to_string(limits.maxTotalBytes) + " bytes");
+      return fail("entries add up to more than the limit of " + std::to_string(limits.maxTotalBytes) +
+                  " bytes");
     result->byName_.emplace(checked, result->entries_.size());
     result->entries_.push_back({checked, st.size, st.crc});
     result->indices_.push_back(i);
@@ -204,8 +201,8 @@ bool BundleArchive::ReadIndex(uint64_t index, const BundleEntryInfo& info, std::
     }
     if (n == 0) {
       zip_fclose(file);
-      return fail("data ends after " + std::to_string(filled) + " of " +
-                  std::to_string(info.size) + " bytes");
+      return fail("data ends after " + std::to_string(filled) + " of " + std::to_string(info.size) +
+                  " bytes");
     }
     filled += static_cast<uint64_t>(n);
   }
@@ -230,8 +227,7 @@ bool BundleArchive::VerifyAll(std::string& error) const {
   return true;
 }
 
-bool WriteBundleArchive(std::string& out, const std::vector<BundleFile>& files,
-                        std::string& error) {
+bool WriteBundleArchive(std::string& out, const std::vector<BundleFile>& files, std::string& error) {
   out.clear();
   std::unordered_set<std::string> names;
   for (const auto& f : files) {

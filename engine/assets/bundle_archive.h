@@ -28,8 +28,8 @@ struct BundleArchiveLimits {
 };
 
 struct BundleEntryInfo {
-  std::string name;  // "/"-separated relative path
-  uint64_t size = 0; // uncompressed
+  std::string name;   // "/"-separated relative path
+  uint64_t size = 0;  // uncompressed
   uint32_t crc = 0;
 };
 
@@ -45,8 +45,7 @@ class BundleArchive {
 
   // Answer nullptr and set `error` when the archive is missing, not a zip,
   // damaged or outside the limits.
-  static std::unique_ptr<BundleArchive> OpenFile(const std::filesystem::path& path,
-                                                 std::string& error,
+  static std::unique_ptr<BundleArchive> OpenFile(const std::filesystem::path& path, std::string& error,
                                                  const BundleArchiveLimits& limits = {});
   static std::unique_ptr<BundleArchive> OpenMemory(std::string bytes, std::string& error,
                                                    const BundleArchiveLimits& limits = {});
@@ -65,11 +64,9 @@ class BundleArchive {
 
  private:
   BundleArchive() = default;
-  static std::unique_ptr<BundleArchive> Finish(std::unique_ptr<BundleArchive> opened,
-                                               std::string& error,
+  static std::unique_ptr<BundleArchive> Finish(std::unique_ptr<BundleArchive> opened, std::string& error,
                                                const BundleArchiveLimits& limits);
-  bool ReadIndex(uint64_t index, const BundleEntryInfo& info, std::string& out,
-                 std::string& error) const;
+  bool ReadIndex(uint64_t index, const BundleEntryInfo& info, std::string& out, std::string& error) const;
 
   zip* zip_ = nullptr;
   std::string memory_;  // the bytes of an archive opened from memory

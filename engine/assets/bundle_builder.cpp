@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <limits>
-#include <nlohmann/json.hpp>
 #include <system_error>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/assets/file_io.h"
 #include "engine/assets/strict_json.h"
@@ -72,11 +73,10 @@ bool ReadDependencies(const fs::path& folder, const std::string& bundle,
     nlohmann::json description = strict_json::ParseObject(document, text, 1u << 20);
     auto found = description.find("dependencies");
     if (found == description.end()) return true;
-    const auto& list = strict_json::Array(document, *found, "dependencies",
-                                          BUNDLE_MANIFEST_MAX_DEPENDENCIES);
+    const auto& list = strict_json::Array(document, *found, "dependencies", BUNDLE_MANIFEST_MAX_DEPENDENCIES);
     for (size_t i = 0; i < list.size(); ++i)
-      dependencies.push_back(strict_json::BundleName(
-          document, list[i], "dependencies[" + std::to_string(i) + "]"));
+      dependencies.push_back(
+          strict_json::BundleName(document, list[i], "dependencies[" + std::to_string(i) + "]"));
   } catch (const strict_json::FieldError& e) {
     error = e.text;
     return false;
@@ -105,8 +105,8 @@ bool NextVersion(uint32_t version, uint32_t& next, const std::string& what, std:
 }  // namespace
 
 bool BuildBundles(const fs::path& contentFolder, const fs::path& platformFolder,
-                  std::string_view manifestName, uint32_t previousManifestVersion,
-                  BundleBuildResult& out, std::string& error) {
+                  std::string_view manifestName, uint32_t previousManifestVersion, BundleBuildResult& out,
+                  std::string& error) {
   std::error_code ec;
   if (!fs::is_directory(contentFolder, ec)) {
     error = "No content folder at " + contentFolder.string();
@@ -155,10 +155,8 @@ bool BuildBundles(const fs::path& contentFolder, const fs::path& platformFolder,
     bundle.entry.version = 1;
     if (const BundleManifestEntry* before = previous.Find(bundle.entry.name)) {
       bool same = before->size == bundle.entry.size && before->crc == bundle.entry.crc;
-      if (same)
-        bundle.entry.version = before->version;
-      else if (!NextVersion(before->version, bundle.entry.version, bundle.entry.name, error))
-        return false;
+      if (same) bundle.entry.version = before->version;
+      else if (!NextVersion(before->version, bundle.entry.version, bundle.entry.name, error)) return false;
     }
     entries.push_back(bundle.entry);
     built.push_back(std::move(bundle));
@@ -168,15 +166,12 @@ bool BuildBundles(const fs::path& contentFolder, const fs::path& platformFolder,
   if (!BundleManifest::Make(std::move(entries), manifest, error)) return false;
   std::string manifestBytes;
   if (!WriteBundleArchive(manifestBytes,
-                          {{std::string(BUNDLE_MANIFEST_ENTRY), BundleManifestToJson(manifest)}},
-                          error))
+                          {{std::string(BUNDLE_MANIFEST_ENTRY), BundleManifestToJson(manifest)}}, error))
     return false;
   uint32_t manifestVersion = 1;
   if (previousManifestVersion > 0) {
-    if (previous == manifest)
-      manifestVersion = previousManifestVersion;
-    else if (!NextVersion(previousManifestVersion, manifestVersion, "the manifest", error))
-      return false;
+    if (previous == manifest) manifestVersion = previousManifestVersion;
+    else if (!NextVersion(previousManifestVersion, manifestVersion, "the manifest", error)) return false;
   }
 
   fs::create_directories(platformFolder, ec);

@@ -33,8 +33,8 @@ struct BundleBuildResult {
 
 // `manifestName` is the manifest bundle's file name; `previousManifestVersion`
 // is the version the previous build gave it (0 when there was none).
-bool BuildBundles(const std::filesystem::path& contentFolder,
-                  const std::filesystem::path& platformFolder, std::string_view manifestName,
-                  uint32_t previousManifestVersion, BundleBuildResult& out, std::string& error);
+bool BuildBundles(const std::filesystem::path& contentFolder, const std::filesystem::path& platformFolder,
+                  std::string_view manifestName, uint32_t previousManifestVersion, BundleBuildResult& out,
+                  std::string& error);
 
 }  // namespace engine

@@ -1,14 +1,14 @@
 #include "engine/assets/bundle_cache.h"
 
-#include <unistd.h>
-#include <zlib.h>
-
 #include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <fstream>
 #include <system_error>
 #include <vector>
+
+#include <unistd.h>
+#include <zlib.h>
 
 #include "engine/assets/file_io.h"
 
@@ -29,10 +29,8 @@ bool EndsWith(std::string_view s, std::string_view suffix) {
 std::string Flatten(std::string_view name) {
   std::string out;
   for (char c : name) {
-    if (c == '/')
-      out += "%2F";
-    else
-      out += c;
+    if (c == '/') out += "%2F";
+    else out += c;
   }
   return out;
 }
@@ -80,11 +78,10 @@ bool IsSafeBundleName(std::string_view name, std::string* why) {
   if (name.empty()) return reject("empty bundle name");
   if (name.size() > 200) return reject("bundle name longer than 200 characters");
   for (char c : name) {
-    bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                   c == '.' || c == '_' || c == '-' || c == ' ' || c == '/';
+    bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                   c == '_' || c == '-' || c == ' ' || c == '/';
     if (!allowed)
-      return reject(
-          "bundle name has a character other than letters, digits, '.', '_', '-', ' ' and '/'");
+      return reject("bundle name has a character other than letters, digits, '.', '_', '-', ' ' and '/'");
   }
   // The rest ("..", empty parts, a leading '/') is what makes any relative path safe.
   return IsSafeEntryName(name, why);
@@ -167,14 +164,12 @@ bool BundleCache::Commit(std::string_view name, uint32_t version, const fs::path
   uint64_t size = fs::file_size(temporary, ec);
   if (ec) return fail("cannot read the downloaded file");
   if (expect.size && size != *expect.size)
-    return fail("size is " + std::to_string(size) + " bytes, expected " +
-                std::to_string(*expect.size));
+    return fail("size is " + std::to_string(size) + " bytes, expected " + std::to_string(*expect.size));
   if (expect.crc32) {
     std::optional<uint32_t> crc = FileCrc32(temporary);
     if (!crc) return fail("cannot read the downloaded file");
     if (*crc != *expect.crc32)
-      return fail("CRC-32 is " + std::to_string(*crc) + ", expected " +
-                  std::to_string(*expect.crc32));
+      return fail("CRC-32 is " + std::to_string(*crc) + ", expected " + std::to_string(*expect.crc32));
   }
   {
     std::string archiveError;
@@ -217,8 +212,8 @@ std::unique_ptr<BundleArchive> BundleCache::Open(std::string_view name, uint32_t
     return nullptr;
   }
   if (!Has(name, version)) {
-    error = "Bundle \"" + std::string(name) + "\" version " + std::to_string(version) +
-            " is not in the cache";
+    error =
+        "Bundle \"" + std::string(name) + "\" version " + std::to_string(version) + " is not in the cache";
     return nullptr;
   }
   return BundleArchive::OpenFile(PathFor(name, version), error);
@@ -242,8 +237,7 @@ bool BundleCache::Clear(std::string* error) {
     std::string file = it->path().filename().string();
     std::string_view flat;
     uint32_t version = 0;
-    if (ParseCachedFileName(file, flat, version) || EndsWith(file, kPartSuffix))
-      doomed.push_back(it->path());
+    if (ParseCachedFileName(file, flat, version) || EndsWith(file, kPartSuffix)) doomed.push_back(it->path());
   }
   bool ok = true;
   for (auto& path : doomed) {

@@ -57,11 +57,10 @@ class BundleCache {
   bool Commit(std::string_view name, uint32_t version, const std::filesystem::path& temporary,
               const BundleExpectation& expect, std::string& error);
   // Stores bytes already in memory the same way.
-  bool Store(std::string_view name, uint32_t version, std::string_view bytes,
-             const BundleExpectation& expect, std::string& error);
+  bool Store(std::string_view name, uint32_t version, std::string_view bytes, const BundleExpectation& expect,
+             std::string& error);
 
-  std::unique_ptr<BundleArchive> Open(std::string_view name, uint32_t version,
-                                      std::string& error) const;
+  std::unique_ptr<BundleArchive> Open(std::string_view name, uint32_t version, std::string& error) const;
 
   // Removes one cached bundle (any version when `version` is empty).
   void Remove(std::string_view name, std::optional<uint32_t> version = std::nullopt);

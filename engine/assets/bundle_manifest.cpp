@@ -1,7 +1,8 @@
 #include "engine/assets/bundle_manifest.h"
 
-#include <nlohmann/json.hpp>
 #include <unordered_set>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/assets/strict_json.h"
 
@@ -17,11 +18,9 @@ const std::vector<std::string> kNoDependencies;
 
 }  // namespace
 
-bool BundleManifest::Make(std::vector<BundleManifestEntry> entries, BundleManifest& out,
-                          std::string& error) {
+bool BundleManifest::Make(std::vector<BundleManifestEntry> entries, BundleManifest& out, std::string& error) {
   if (entries.size() > BUNDLE_MANIFEST_MAX_BUNDLES) {
-    error = std::string(kDoc) + ": more than " + std::to_string(BUNDLE_MANIFEST_MAX_BUNDLES) +
-            " bundles";
+    error = std::string(kDoc) + ": more than " + std::to_string(BUNDLE_MANIFEST_MAX_BUNDLES) + " bundles";
     return false;
   }
   BundleManifest made;
@@ -45,8 +44,7 @@ bool BundleManifest::Make(std::vector<BundleManifestEntry> entries, BundleManife
     std::unordered_set<std::string_view> seen;
     for (const auto& dependency : entry.dependencies) {
       auto fail = [&](const char* problem) {
-        error = std::string(kDoc) + ": bundle \"" + entry.name + "\" " + problem + " \"" +
-                dependency + "\"";
+        error = std::string(kDoc) + ": bundle \"" + entry.name + "\" " + problem + " \"" + dependency + "\"";
         return false;
       };
       if (dependency == entry.name) return fail("depends on itself:");
@@ -85,8 +83,8 @@ BundleExpectation BundleManifest::ExpectationFor(std::string_view name, uint32_t
 bool ParseBundleManifest(std::string_view text, BundleManifest& out, std::string& error) {
   try {
     json document = sj::ParseObject(kDoc, text, BUNDLE_MANIFEST_MAX_BYTES);
-    const json& bundles = sj::Array(kDoc, sj::Member(kDoc, document, "bundles", "bundles"),
-                                    "bundles", BUNDLE_MANIFEST_MAX_BUNDLES);
+    const json& bundles = sj::Array(kDoc, sj::Member(kDoc, document, "bundles", "bundles"), "bundles",
+                                    BUNDLE_MANIFEST_MAX_BUNDLES);
     std::vector<BundleManifestEntry> entries;
     entries.reserve(bundles.size());
     for (size_t i = 0; i < bundles.size(); ++i) {
@@ -101,11 +99,11 @@ bool ParseBundleManifest(std::string_view text, BundleManifest& out, std::string
       entry.version = sj::Uint32(kDoc, field("version"), where + ".version");
       entry.size = sj::Uint64(kDoc, field("size"), where + ".size");
       entry.crc = sj::Uint32(kDoc, field("crc"), where + ".crc");
-      const json& dependencies = sj::Array(kDoc, field("dependencies"), where + ".dependencies",
-                                           BUNDLE_MANIFEST_MAX_DEPENDENCIES);
+      const json& dependencies =
+          sj::Array(kDoc, field("dependencies"), where + ".dependencies", BUNDLE_MANIFEST_MAX_DEPENDENCIES);
       for (size_t d = 0; d < dependencies.size(); ++d)
-        entry.dependencies.push_back(sj::BundleName(
-            kDoc, dependencies[d], where + ".dependencies[" + std::to_string(d) + "]"));
+        entry.dependencies.push_back(
+            sj::BundleName(kDoc, dependencies[d], where + ".dependencies[" + std::to_string(d) + "]"));
       entries.push_back(std::move(entry));
     }
     return BundleManifest::Make(std::move(entries), out, error);
@@ -138,8 +136,7 @@ bool ReadBundleManifest(const BundleArchive& archive, BundleManifest& out, std::
     return false;
   }
   if (info->size > BUNDLE_MANIFEST_MAX_BYTES) {
-    error = std::string(kDoc) + ": larger than " + std::to_string(BUNDLE_MANIFEST_MAX_BYTES) +
-            " bytes";
+    error = std::string(kDoc) + ": larger than " + std::to_string(BUNDLE_MANIFEST_MAX_BYTES) + " bytes";
     return false;
   }
   std::string text;

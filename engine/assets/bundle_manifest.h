@@ -30,8 +30,8 @@ inline constexpr size_t BUNDLE_MANIFEST_MAX_DEPENDENCIES = 1'000;  // per bundle
 struct BundleManifestEntry {
   std::string name;
   uint32_t version = 0;
-  uint64_t size = 0;   // bytes of the bundle file
-  uint32_t crc = 0;    // CRC-32 of the bundle file
+  uint64_t size = 0;                      // bytes of the bundle file
+  uint32_t crc = 0;                       // CRC-32 of the bundle file
   std::vector<std::string> dependencies;  // direct ones, in authored order
   friend bool operator==(const BundleManifestEntry&, const BundleManifestEntry&) = default;
 };
@@ -41,8 +41,7 @@ class BundleManifest {
   BundleManifest() = default;
   // Takes entries already checked (see ParseBundleManifest); answers false
   // with `error` when they break the rules above.
-  static bool Make(std::vector<BundleManifestEntry> entries, BundleManifest& out,
-                   std::string& error);
+  static bool Make(std::vector<BundleManifestEntry> entries, BundleManifest& out, std::string& error);
 
   const std::vector<BundleManifestEntry>& Entries() const { return entries_; }
   const BundleManifestEntry* Find(std::string_view name) const;

@@ -1,12 +1,12 @@
 #include "engine/assets/file_io.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -29,8 +29,7 @@ bool ReadWholeFile(const fs::path& path, uint64_t maxBytes, std::string& out, st
     }
     if (n == 0) break;
     if (data.size() + static_cast<uint64_t>(n) > maxBytes) {
-      error = "Could not read " + path.string() + ": larger than " + std::to_string(maxBytes) +
-              " bytes";
+      error = "Could not read " + path.string() + ": larger than " + std::to_string(maxBytes) + " bytes";
       ::close(fd);
       return false;
     }

@@ -14,8 +14,7 @@ namespace engine {
 bool ReadWholeFile(const std::filesystem::path& path, uint64_t maxBytes, std::string& out,
                    std::string& error);
 
-bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
-                         std::string& error);
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string& error);
 
 // Writes `bytes` to `path` (created or truncated) and flushes them to storage.
 // On failure the file is removed.

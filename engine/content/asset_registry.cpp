@@ -19,7 +19,8 @@ Asset& AssetRegistry::Add(std::unique_ptr<Asset> asset) {
   if (!asset) throw std::invalid_argument("AssetRegistry::Add: no asset");
   if (asset->GetName().empty()) throw std::invalid_argument("AssetRegistry::Add: an asset needs a name");
   if (byName_.count(asset->GetName()))
-    throw std::invalid_argument("AssetRegistry::Add: an asset named '" + asset->GetName() + "' is already registered");
+    throw std::invalid_argument("AssetRegistry::Add: an asset named '" + asset->GetName() +
+                                "' is already registered");
   Asset& added = *asset;
   assets_.push_back(std::move(asset));
   byName_.emplace(added.GetName(), &added);

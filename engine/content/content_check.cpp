@@ -5,7 +5,8 @@
 
 namespace engine {
 
-int RunContentCheck(const std::vector<std::filesystem::path>& folders, std::ostream& out, std::ostream& errors) {
+int RunContentCheck(const std::vector<std::filesystem::path>& folders, std::ostream& out,
+                    std::ostream& errors) {
   HeadlessWorld world;
   AssetRegistry assets;
   ContentLibrary library(world.world(), assets);

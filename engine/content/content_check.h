@@ -10,6 +10,7 @@ namespace engine {
 
 // Writes one line per failed document to `errors` and a summary to `out`;
 // answers 0 when every document loaded, 1 otherwise.
-int RunContentCheck(const std::vector<std::filesystem::path>& folders, std::ostream& out, std::ostream& errors);
+int RunContentCheck(const std::vector<std::filesystem::path>& folders, std::ostream& out,
+                    std::ostream& errors);
 
 }  // namespace engine

@@ -20,9 +20,12 @@ using nlohmann::json;
 namespace {
 std::string_view KindWord(DocKind kind) {
   switch (kind) {
-    case DocKind::Asset: return "asset";
-    case DocKind::Template: return "template";
-    case DocKind::Scene: return "scene";
+    case DocKind::Asset:
+      return "asset";
+    case DocKind::Template:
+      return "template";
+    case DocKind::Scene:
+      return "scene";
   }
   return "?";
 }
@@ -39,8 +42,7 @@ json ParseStrict(const std::string& text) {
   std::vector<Frame> frames;
   auto where = [&] {
     std::string path;
-    for (const Frame& f : frames)
-      path = f.array ? JoinIndex(path, f.count - 1) : JoinPath(path, f.key);
+    for (const Frame& f : frames) path = f.array ? JoinIndex(path, f.count - 1) : JoinPath(path, f.key);
     return path;
   };
   auto element = [&] {
@@ -57,14 +59,19 @@ json ParseStrict(const std::string& text) {
         frames.emplace_back().array = true;
         break;
       case json::parse_event_t::object_end:
-      case json::parse_event_t::array_end: frames.pop_back(); break;
+      case json::parse_event_t::array_end:
+        frames.pop_back();
+        break;
       case json::parse_event_t::key: {
         Frame& f = frames.back();
         f.key = parsed.get<std::string>();
-        if (!f.keys.insert(f.key).second) content_detail::Fail(where(), "member '" + f.key + "' appears twice");
+        if (!f.keys.insert(f.key).second)
+          content_detail::Fail(where(), "member '" + f.key + "' appears twice");
         break;
       }
-      case json::parse_event_t::value: element(); break;
+      case json::parse_event_t::value:
+        element();
+        break;
     }
     return true;
   };
@@ -83,12 +90,14 @@ json ParseStrict(const std::string& text) {
 
 void ContentBatch::ReadHeader(Doc& doc) {
   if (doc.source->text.size() > ContentLibrary::kMaxDocumentBytes)
-    content_detail::Fail("", "the document is larger than " + std::to_string(ContentLibrary::kMaxDocumentBytes >> 20) +
-                                 " MiB");
+    content_detail::Fail("", "the document is larger than " +
+                                 std::to_string(ContentLibrary::kMaxDocumentBytes >> 20) + " MiB");
   doc.json = ParseStrict(doc.source->text);
-  if (!doc.json.is_object()) content_detail::Fail("", "a document is a JSON object, " + content_detail::Got(doc.json));
+  if (!doc.json.is_object())
+    content_detail::Fail("", "a document is a JSON object, " + content_detail::Got(doc.json));
   auto kindIt = doc.json.find("kind");
-  if (kindIt == doc.json.end()) content_detail::Fail("", "the document has no 'kind' (asset, template or scene)");
+  if (kindIt == doc.json.end())
+    content_detail::Fail("", "the document has no 'kind' (asset, template or scene)");
   const std::string& kind = content_detail::ParseString(*kindIt, "kind", "the document's kind");
   if (kind == "asset") {
     doc.kind = DocKind::Asset;
@@ -110,7 +119,8 @@ void ContentBatch::ReadHeader(Doc& doc) {
   } else {
     content_detail::Fail("kind", "unknown document kind '" + kind + "' (asset, template or scene)");
   }
-  if (doc.name.empty()) content_detail::Fail(doc.kind == DocKind::Template ? "root.name" : "name", "the name is empty");
+  if (doc.name.empty())
+    content_detail::Fail(doc.kind == DocKind::Template ? "root.name" : "name", "the name is empty");
 }
 
 void ContentBatch::ClaimName(Doc& doc) {
@@ -119,8 +129,12 @@ void ContentBatch::ClaimName(Doc& doc) {
   const std::string word = (doc.kind == DocKind::Asset ? "an " : "a ") + std::string(KindWord(doc.kind));
   bool loaded = false;
   switch (doc.kind) {
-    case DocKind::Asset: loaded = library.assets_.Contains(doc.name); break;
-    case DocKind::Template: loaded = library.templates_.count(doc.name) > 0; break;
+    case DocKind::Asset:
+      loaded = library.assets_.Contains(doc.name);
+      break;
+    case DocKind::Template:
+      loaded = library.templates_.count(doc.name) > 0;
+      break;
     case DocKind::Scene:
       loaded = library.scenes_.count(doc.name) > 0 || library.world_.BuildIndexOf(doc.name) >= 0;
       break;
@@ -163,8 +177,12 @@ void ContentBatch::Discard(Doc& doc) {
 
 void ContentBatch::Commit(Doc& doc) {
   switch (doc.kind) {
-    case DocKind::Asset: library.assets_.Add(std::move(doc.asset)); break;
-    case DocKind::Template: library.templates_[doc.name] = doc.root; break;
+    case DocKind::Asset:
+      library.assets_.Add(std::move(doc.asset));
+      break;
+    case DocKind::Template:
+      library.templates_[doc.name] = doc.root;
+      break;
     case DocKind::Scene: {
       library.scenes_[doc.name] = doc.root;
       Ref<SceneObject> holder = doc.root;
@@ -210,7 +228,8 @@ std::vector<ContentError> ContentBatch::Run(const std::vector<ContentSource>& so
   step([&](Doc& doc) { WriteFields(doc, Pass::Values); });
   for (auto& doc : docs)
     if (!doc->failed && doc->asset)
-      if (int32_t id = doc->asset->KeyId(); id != 0 && !library.assets_.FindByKeyId(id)) keys.emplace(id, doc.get());
+      if (int32_t id = doc->asset->KeyId(); id != 0 && !library.assets_.FindByKeyId(id))
+        keys.emplace(id, doc.get());
   step([&](Doc& doc) { WriteFields(doc, Pass::References); });
   step([&](Doc& doc) {
     std::string field, message;
@@ -247,8 +266,9 @@ bool ReadSource(const std::filesystem::path& file, ContentSource& source, std::v
     return false;
   }
   if (size > ContentLibrary::kMaxDocumentBytes) {
-    errors.push_back({source.file, "", "the document is larger than " +
-                                           std::to_string(ContentLibrary::kMaxDocumentBytes >> 20) + " MiB"});
+    errors.push_back(
+        {source.file, "",
+         "the document is larger than " + std::to_string(ContentLibrary::kMaxDocumentBytes >> 20) + " MiB"});
     return false;
   }
   std::ifstream in(file, std::ios::binary);
@@ -279,7 +299,7 @@ std::vector<ContentError> ContentLibrary::LoadFiles(const std::vector<std::files
 }
 
 std::vector<std::filesystem::path> ContentLibrary::DocumentsIn(const std::filesystem::path& folder,
-                                                              std::vector<ContentError>& errors) {
+                                                               std::vector<ContentError>& errors) {
   std::vector<std::filesystem::path> files;
   std::error_code ec;
   if (!std::filesystem::is_directory(folder, ec)) {

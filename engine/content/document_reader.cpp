@@ -68,9 +68,11 @@ void Reader::Uses(Doc& target, const std::string& path, std::string what) {
   doc_.uses.push_back({&target, path, std::move(what)});
 }
 
-SceneObject* Reader::ObjectAt(const std::string& objectPath, const std::string& path, const std::string& what) {
+SceneObject* Reader::ObjectAt(const std::string& objectPath, const std::string& path,
+                              const std::string& what) {
   auto it = doc_.objects.find(objectPath);
-  if (it == doc_.objects.end()) Fail(path, what + ": no object at path '" + objectPath + "' in this document");
+  if (it == doc_.objects.end())
+    Fail(path, what + ": no object at path '" + objectPath + "' in this document");
   if (it->second.size() > 1)
     Fail(path, what + ": path '" + objectPath + "' is ambiguous: " + std::to_string(it->second.size()) +
                    " objects have it");
@@ -93,7 +95,8 @@ Asset* Reader::AssetWithKey(int32_t id, const std::string& path, const std::stri
   return it->second->asset.get();
 }
 
-SceneObject* Reader::TemplateNamed(const std::string& name, const std::string& path, const std::string& what) {
+SceneObject* Reader::TemplateNamed(const std::string& name, const std::string& path,
+                                   const std::string& what) {
   if (SceneObject* loaded = batch_.library.FindTemplate(name)) return loaded;
   auto it = batch_.templates.find(name);
   if (it == batch_.templates.end()) Fail(path, what + ": no template named '" + name + "'");
@@ -103,7 +106,8 @@ SceneObject* Reader::TemplateNamed(const std::string& name, const std::string& p
 
 // {"path": "Root/Child"}, {"template": "Coin"}, {"asset": "Fast"}, {"key": 17},
 // the first two optionally with "component": "TypeName"; or null.
-Object* Reader::Reference(const json& j, const RefTarget* target, const std::string& path, const std::string& what) {
+Object* Reader::Reference(const json& j, const RefTarget* target, const std::string& path,
+                          const std::string& what) {
   if (j.is_null()) return nullptr;
   ExpectMembers(j, {"path", "template", "asset", "key", "component"}, path, what);
   const json* byPath = Find(j, "path");
@@ -174,16 +178,20 @@ KeyRef Reader::ParseKey(const json& j, const std::string& path, const std::strin
   if (const json* name = Find(j, "asset")) {
     const std::string& assetName = ParseString(*name, JoinPath(path, "asset"), what);
     Asset* asset = AssetNamed(assetName, JoinPath(path, "asset"), what);
-    if (!asset || asset->KeyId() == 0) Fail(JoinPath(path, "asset"), what + ": asset '" + assetName + "' has no key id");
+    if (!asset || asset->KeyId() == 0)
+      Fail(JoinPath(path, "asset"), what + ": asset '" + assetName + "' has no key id");
     return {asset->KeyId()};
   }
   Fail(path, what + " takes a key id, {\"key\": id} or {\"asset\": name}");
 }
 
-Value Reader::ParseValue(const json& j, const TypeDesc& type, const std::string& path, const std::string& what) {
+Value Reader::ParseValue(const json& j, const TypeDesc& type, const std::string& path,
+                         const std::string& what) {
   switch (type.kind) {
-    case ValueKind::ObjectRef: return Value(Reference(j, type.ref, path, what));
-    case ValueKind::KeyRef: return Value(ParseKey(j, path, what));
+    case ValueKind::ObjectRef:
+      return Value(Reference(j, type.ref, path, what));
+    case ValueKind::KeyRef:
+      return Value(ParseKey(j, path, what));
     case ValueKind::Array: {
       if (!j.is_array()) Fail(path, what + " expects an array, " + Got(j));
       const TypeDesc item{type.element, ValueKind::None, type.ref};
@@ -192,12 +200,15 @@ Value Reader::ParseValue(const json& j, const TypeDesc& type, const std::string&
       for (size_t i = 0; i < j.size(); ++i) items.push_back(ParseValue(j[i], item, JoinIndex(path, i), what));
       return Value(std::move(items));
     }
-    default: return ParsePlainValue(j, type.kind, path, what);
+    default:
+      return ParsePlainValue(j, type.kind, path, what);
   }
 }
 
-// [{"target": ref, "operation": "Name", "argument": {"int": 5}}, {"target": ref, "operation": "Set", "passed": "bool"}]
-void Reader::ReadReactions(ReactionList& list, const json& j, const std::string& path, const std::string& what) {
+// [{"target": ref, "operation": "Name", "argument": {"int": 5}}, {"target": ref, "operation": "Set",
+// "passed": "bool"}]
+void Reader::ReadReactions(ReactionList& list, const json& j, const std::string& path,
+                           const std::string& what) {
   if (!j.is_array()) Fail(path, what + " expects an array of reactions, " + Got(j));
   list.Clear();
   list.SetRegistry(&types_);
@@ -229,8 +240,8 @@ void Reader::ReadReactions(ReactionList& list, const json& j, const std::string&
       Value fixed;
       if (kind == "object") fixed = Value(Reference(value, nullptr, valuePath, label + "'s argument"));
       else {
-        const ValueKind k = kind == "bool" ? ValueKind::Bool
-                            : kind == "int" ? ValueKind::Int
+        const ValueKind k = kind == "bool"    ? ValueKind::Bool
+                            : kind == "int"   ? ValueKind::Int
                             : kind == "float" ? ValueKind::Float
                                               : ValueKind::String;
         fixed = ParsePlainValue(value, k, valuePath, label + "'s argument");
@@ -246,7 +257,8 @@ void Reader::ReadReactions(ReactionList& list, const json& j, const std::string&
                           : kind == "object" ? ValueKind::Any
                                              : ValueKind::None;
       if (k == ValueKind::None)
-        Fail(JoinPath(entryPath, "passed"), label + " passes bool, int, float, string or object, not '" + kind + "'");
+        Fail(JoinPath(entryPath, "passed"),
+             label + " passes bool, int, float, string or object, not '" + kind + "'");
       added = list.AddPassed(*target, name, k, &error);
     } else {
       added = list.Add(*target, name, &error);
@@ -255,7 +267,8 @@ void Reader::ReadReactions(ReactionList& list, const json& j, const std::string&
   }
 }
 
-void Reader::WriteFields(const TypeInfo& type, void* self, const json& fields, const std::string& path, Pass pass) {
+void Reader::WriteFields(const TypeInfo& type, void* self, const json& fields, const std::string& path,
+                         Pass pass) {
   if (!fields.is_object()) Fail(path, "the fields of " + Short(type) + " are an object, " + Got(fields));
   for (auto it = fields.begin(); it != fields.end(); ++it) {
     const std::string fieldPath = JoinPath(path, it.key());
@@ -277,7 +290,8 @@ void Reader::WriteFields(const TypeInfo& type, void* self, const json& fields, c
         break;
       case FieldShape::RecordArray: {
         if (!field->record) Fail(fieldPath, what + " holds a record type that is not registered");
-        if (!it->is_array()) Fail(fieldPath, what + " expects an array of " + Short(*field->record) + ", " + Got(*it));
+        if (!it->is_array())
+          Fail(fieldPath, what + " expects an array of " + Short(*field->record) + ", " + Got(*it));
         if (pass == Pass::Values) field->resize(owner, it->size());
         for (size_t i = 0; i < it->size(); ++i)
           WriteFields(*field->record, field->element(owner, i), (*it)[i], JoinIndex(fieldPath, i), pass);
@@ -296,8 +310,8 @@ void Reader::WriteFields(const TypeInfo& type, void* self, const json& fields, c
 void ReadTransform(Transform& transform, const json& j, const std::string& path) {
   ExpectMembers(j, {"position", "rotation", "scale"}, path, "a transform");
   if (const json* p = Find(j, "position"))
-    transform.SetLocalPosition(ParsePlainValue(*p, ValueKind::Vector3, JoinPath(path, "position"), "the position")
-                                   .Get<Vector3>());
+    transform.SetLocalPosition(
+        ParsePlainValue(*p, ValueKind::Vector3, JoinPath(path, "position"), "the position").Get<Vector3>());
   if (const json* r = Find(j, "rotation")) {
     const std::string rotationPath = JoinPath(path, "rotation");
     if (r->is_array() && r->size() == 4) {
@@ -309,22 +323,24 @@ void ReadTransform(Transform& transform, const json& j, const std::string& path)
       transform.SetLocalEulerAngles(
           ParsePlainValue(*r, ValueKind::Vector3, rotationPath, "the rotation").Get<Vector3>());
     } else {
-      Fail(rotationPath, "the rotation expects euler angles [x, y, z] in degrees or a quaternion [x, y, z, w], " +
-                             Got(*r));
+      Fail(rotationPath,
+           "the rotation expects euler angles [x, y, z] in degrees or a quaternion [x, y, z, w], " + Got(*r));
     }
   }
   if (const json* s = Find(j, "scale"))
-    transform.SetLocalScale(ParsePlainValue(*s, ValueKind::Vector3, JoinPath(path, "scale"), "the scale").Get<Vector3>());
+    transform.SetLocalScale(
+        ParsePlainValue(*s, ValueKind::Vector3, JoinPath(path, "scale"), "the scale").Get<Vector3>());
 }
 
 class HierarchyBuilder {
  public:
   HierarchyBuilder(ContentBatch& batch, Doc& doc) : batch_(batch), doc_(doc) {}
 
-  SceneObject& Build(const json& j, SceneObject* parent, const std::string& parentPath, const std::string& path,
-                     int depth) {
+  SceneObject& Build(const json& j, SceneObject* parent, const std::string& parentPath,
+                     const std::string& path, int depth) {
     if (depth > kMaxDepth) Fail(path, "objects are nested more than " + std::to_string(kMaxDepth) + " deep");
-    ExpectMembers(j, {"name", "tag", "layer", "active", "transform", "components", "children"}, path, "an object");
+    ExpectMembers(j, {"name", "tag", "layer", "active", "transform", "components", "children"}, path,
+                  "an object");
     const json* nameJson = Find(j, "name");
     if (!nameJson) Fail(path, "an object needs a 'name'");
     const std::string& name = ParseString(*nameJson, JoinPath(path, "name"), "the object's name");
@@ -338,14 +354,17 @@ class HierarchyBuilder {
     if (const json* tag = Find(j, "tag")) object.SetTag(ParseString(*tag, JoinPath(path, "tag"), "the tag"));
     if (const json* layer = Find(j, "layer")) object.SetLayer(ReadLayer(*layer, JoinPath(path, "layer")));
     if (const json* active = Find(j, "active")) {
-      if (!active->is_boolean()) Fail(JoinPath(path, "active"), "'active' expects true or false, " + Got(*active));
+      if (!active->is_boolean())
+        Fail(JoinPath(path, "active"), "'active' expects true or false, " + Got(*active));
       object.SetActive(active->get<bool>());
     }
-    if (const json* transform = Find(j, "transform")) ReadTransform(object.transform(), *transform, JoinPath(path, "transform"));
+    if (const json* transform = Find(j, "transform"))
+      ReadTransform(object.transform(), *transform, JoinPath(path, "transform"));
     if (const json* components = Find(j, "components")) {
       const std::string listPath = JoinPath(path, "components");
       if (!components->is_array()) Fail(listPath, "'components' expects an array, " + Got(*components));
-      for (size_t i = 0; i < components->size(); ++i) AddComponent(object, (*components)[i], JoinIndex(listPath, i));
+      for (size_t i = 0; i < components->size(); ++i)
+        AddComponent(object, (*components)[i], JoinIndex(listPath, i));
     }
     if (const json* children = Find(j, "children")) {
       const std::string listPath = JoinPath(path, "children");
@@ -374,18 +393,21 @@ class HierarchyBuilder {
     if (!typeJson) Fail(path, "a component needs a 'type'");
     const std::string typePath = JoinPath(path, "type");
     std::string error;
-    const TypeInfo* type = batch_.library.types().Find(ParseString(*typeJson, typePath, "the component type"), &error);
+    const TypeInfo* type =
+        batch_.library.types().Find(ParseString(*typeJson, typePath, "the component type"), &error);
     if (!type) Fail(typePath, error);
     if (type->category() != TypeCategory::Component || !type->CanCreate())
       Fail(typePath, Short(*type) + " is not a component type that can be created");
     std::unique_ptr<Object> made = type->Create();
-    Component& component = object.AddComponent(std::unique_ptr<Component>(static_cast<Component*>(made.release())));
+    Component& component =
+        object.AddComponent(std::unique_ptr<Component>(static_cast<Component*>(made.release())));
     if (const json* enabled = Find(j, "enabled")) {
       if (!enabled->is_boolean())
         Fail(JoinPath(path, "enabled"), "'enabled' expects true or false, " + Got(*enabled));
       component.SetEnabled(enabled->get<bool>());
     }
-    if (const json* fields = Find(j, "fields")) doc_.blocks.push_back({&component, type, fields, JoinPath(path, "fields")});
+    if (const json* fields = Find(j, "fields"))
+      doc_.blocks.push_back({&component, type, fields, JoinPath(path, "fields")});
   }
 
   ContentBatch& batch_;
@@ -405,7 +427,8 @@ void ContentBatch::MakeAsset(Doc& doc) {
   std::unique_ptr<Object> made = type->Create();
   doc.asset.reset(static_cast<Asset*>(made.release()));
   doc.asset->SetName(doc.name);
-  if (const json* fields = Find(doc.json, "fields")) doc.blocks.push_back({doc.asset.get(), type, fields, "fields"});
+  if (const json* fields = Find(doc.json, "fields"))
+    doc.blocks.push_back({doc.asset.get(), type, fields, "fields"});
 }
 
 void ContentBatch::BuildObjects(Doc& doc) {
@@ -420,7 +443,8 @@ void ContentBatch::BuildObjects(Doc& doc) {
   const json* objects = Find(doc.json, "objects");
   if (!objects) return;
   if (!objects->is_array()) Fail("objects", "'objects' expects an array, " + Got(*objects));
-  for (size_t i = 0; i < objects->size(); ++i) builder.Build((*objects)[i], &holder, "", JoinIndex("objects", i), 0);
+  for (size_t i = 0; i < objects->size(); ++i)
+    builder.Build((*objects)[i], &holder, "", JoinIndex("objects", i), 0);
 }
 
 void ContentBatch::WriteFields(Doc& doc, Pass pass) {

@@ -15,13 +15,18 @@ std::string JoinPath(const std::string& path, std::string_view key) {
   return path.empty() ? std::string(key) : path + "." + std::string(key);
 }
 
-std::string JoinIndex(const std::string& path, size_t index) { return path + "[" + std::to_string(index) + "]"; }
+std::string JoinIndex(const std::string& path, size_t index) {
+  return path + "[" + std::to_string(index) + "]";
+}
 
 std::string Got(const json& j) {
   switch (j.type()) {
-    case json::value_t::object: return "got an object";
-    case json::value_t::null: return "got null";
-    default: break;
+    case json::value_t::object:
+      return "got an object";
+    case json::value_t::null:
+      return "got null";
+    default:
+      break;
   }
   std::string text = j.dump();
   if (text.size() <= 40) return "got " + text;
@@ -30,7 +35,8 @@ std::string Got(const json& j) {
 }
 
 namespace {
-[[noreturn]] void Expected(const json& j, const std::string& path, const std::string& what, std::string_view expected) {
+[[noreturn]] void Expected(const json& j, const std::string& path, const std::string& what,
+                           std::string_view expected) {
   Fail(path, what + " expects " + std::string(expected) + ", " + Got(j));
 }
 
@@ -83,8 +89,9 @@ Color ParseColor(const json& j, const std::string& path, const std::string& what
 
 WrapMode ParseWrapMode(const json& j, const std::string& path, const std::string& what) {
   static const std::pair<std::string_view, WrapMode> modes[] = {
-      {"Default", WrapMode::Default}, {"Once", WrapMode::Once},         {"Clamp", WrapMode::Clamp},
-      {"Loop", WrapMode::Loop},       {"PingPong", WrapMode::PingPong}, {"ClampForever", WrapMode::ClampForever}};
+      {"Default", WrapMode::Default},   {"Once", WrapMode::Once},
+      {"Clamp", WrapMode::Clamp},       {"Loop", WrapMode::Loop},
+      {"PingPong", WrapMode::PingPong}, {"ClampForever", WrapMode::ClampForever}};
   if (j.is_string())
     for (auto& [name, mode] : modes)
       if (j.get_ref<const std::string&>() == name) return mode;
@@ -106,10 +113,12 @@ AnimationCurve ParseCurve(const json& j, const std::string& path, const std::str
       Keyframe key;
       key.time = ParseFloat(k["time"], JoinPath(keyPath, "time"), what);
       key.value = ParseFloat(k["value"], JoinPath(keyPath, "value"), what);
-      if (k.contains("inTangent")) key.inTangent = ParseFloat(k["inTangent"], JoinPath(keyPath, "inTangent"), what);
+      if (k.contains("inTangent"))
+        key.inTangent = ParseFloat(k["inTangent"], JoinPath(keyPath, "inTangent"), what);
       if (k.contains("outTangent"))
         key.outTangent = ParseFloat(k["outTangent"], JoinPath(keyPath, "outTangent"), what);
-      if (curve.AddKey(key) < 0) Fail(JoinPath(keyPath, "time"), what + ": two keys at time " + k["time"].dump());
+      if (curve.AddKey(key) < 0)
+        Fail(JoinPath(keyPath, "time"), what + ": two keys at time " + k["time"].dump());
     }
   }
   if (auto it = j.find("preWrapMode"); it != j.end())
@@ -145,8 +154,8 @@ const std::string& ParseString(const json& j, const std::string& path, const std
   return j.get_ref<const std::string&>();
 }
 
-void ExpectMembers(const json& object, std::initializer_list<std::string_view> allowed, const std::string& path,
-                   const std::string& what) {
+void ExpectMembers(const json& object, std::initializer_list<std::string_view> allowed,
+                   const std::string& path, const std::string& what) {
   if (!object.is_object()) Expected(object, path, what, "an object");
   for (auto it = object.begin(); it != object.end(); ++it) {
     bool known = false;
@@ -163,24 +172,35 @@ Value ParsePlainValue(const json& j, ValueKind kind, const std::string& path, co
     case ValueKind::Bool:
       if (!j.is_boolean()) Expected(j, path, what, "true or false");
       return Value(j.get<bool>());
-    case ValueKind::Int: return Value(ParseInt(j, path, what));
-    case ValueKind::Float: return Value(ParseFloat(j, path, what));
+    case ValueKind::Int:
+      return Value(ParseInt(j, path, what));
+    case ValueKind::Float:
+      return Value(ParseFloat(j, path, what));
     case ValueKind::Double:
       if (!j.is_number() || !std::isfinite(j.get<double>())) Expected(j, path, what, "a finite number");
       return Value(j.get<double>());
-    case ValueKind::String: return Value(ParseString(j, path, what));
-    case ValueKind::Vector2: return Value(ParseFloats<2, Vector2>(j, path, what, "[x, y]"));
-    case ValueKind::Vector3: return Value(ParseFloats<3, Vector3>(j, path, what, "[x, y, z]"));
-    case ValueKind::Vector4: return Value(ParseFloats<4, Vector4>(j, path, what, "[x, y, z, w]"));
-    case ValueKind::Vector2Int: return Value(ParseInts<2, Vector2Int>(j, path, what, "[x, y] of integers"));
-    case ValueKind::Vector3Int: return Value(ParseInts<3, Vector3Int>(j, path, what, "[x, y, z] of integers"));
+    case ValueKind::String:
+      return Value(ParseString(j, path, what));
+    case ValueKind::Vector2:
+      return Value(ParseFloats<2, Vector2>(j, path, what, "[x, y]"));
+    case ValueKind::Vector3:
+      return Value(ParseFloats<3, Vector3>(j, path, what, "[x, y, z]"));
+    case ValueKind::Vector4:
+      return Value(ParseFloats<4, Vector4>(j, path, what, "[x, y, z, w]"));
+    case ValueKind::Vector2Int:
+      return Value(ParseInts<2, Vector2Int>(j, path, what, "[x, y] of integers"));
+    case ValueKind::Vector3Int:
+      return Value(ParseInts<3, Vector3Int>(j, path, what, "[x, y, z] of integers"));
     case ValueKind::Quaternion: {
       const Vector4 q = ParseFloats<4, Vector4>(j, path, what, "a quaternion [x, y, z, w]");
       return Value(Quaternion(q.w, q.x, q.y, q.z));
     }
-    case ValueKind::Color: return Value(ParseColor(j, path, what));
-    case ValueKind::Curve: return Value(ParseCurve(j, path, what));
-    default: Fail(path, what + " has a type that documents cannot hold (" + std::string(KindName(kind)) + ")");
+    case ValueKind::Color:
+      return Value(ParseColor(j, path, what));
+    case ValueKind::Curve:
+      return Value(ParseCurve(j, path, what));
+    default:
+      Fail(path, what + " has a type that documents cannot hold (" + std::string(KindName(kind)) + ")");
   }
 }
 

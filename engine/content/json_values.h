@@ -24,7 +24,8 @@ std::string Got(const nlohmann::json& json);
 
 // Parses a value of a plain kind (not a reference, key or array). `what`
 // starts the message: "field 'speed' of Gadget".
-Value ParsePlainValue(const nlohmann::json& json, ValueKind kind, const std::string& path, const std::string& what);
+Value ParsePlainValue(const nlohmann::json& json, ValueKind kind, const std::string& path,
+                      const std::string& what);
 
 int32_t ParseInt(const nlohmann::json& json, const std::string& path, const std::string& what);
 float ParseFloat(const nlohmann::json& json, const std::string& path, const std::string& what);

@@ -6,8 +6,9 @@
 namespace engine {
 
 struct ContentError {
-  std::string file;     // as the loader was given it
-  std::string path;     // inside the document: "root.children[1].components[0].fields.speed"; empty: the whole file
+  std::string file;  // as the loader was given it
+  std::string
+      path;  // inside the document: "root.children[1].components[0].fields.speed"; empty: the whole file
   std::string message;  // names the field: "field 'speed' of Gadget expects float, got \"fast\""
 
   // "file: path: message", or "file: message" without a path.

@@ -211,8 +211,8 @@ class AtomicCallbackList {
     List* head = retired_.load(std::memory_order_relaxed);
     do {
       list->nextRetired = head;
-    } while (!retired_.compare_exchange_weak(head, list, std::memory_order_release,
-                                             std::memory_order_relaxed));
+    } while (
+        !retired_.compare_exchange_weak(head, list, std::memory_order_release, std::memory_order_relaxed));
   }
 
   static void FreeRetired(List* list) {

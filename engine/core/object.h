@@ -85,8 +85,7 @@ class Ref {
   Ref(const T& object) : key_(static_cast<const Object&>(object).refKey()) {}
   Ref(const Ref& other) : key_(Copy(other.key_)) {}
   template <class U>
-    requires std::is_convertible_v<U*, T*>
-  Ref(const Ref<U>& other) : key_(Copy(other.key())) {}
+  requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : key_(Copy(other.key())) {}
   Ref& operator=(const Ref& other) {
     key_ = Copy(other.key_);
     return *this;

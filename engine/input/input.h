@@ -26,8 +26,8 @@ constexpr PointerId kMousePointerId = -1;
 struct PointerState {
   Vector2 position{0, 0};  // pixels, origin bottom-left
   bool held = false;
-  bool pressed = false;   // went down this frame
-  bool released = false;  // went up this frame
+  bool pressed = false;            // went down this frame
+  bool released = false;           // went up this frame
   PointerId id = kMousePointerId;  // the device that last drove it
   Vector2 scrollDelta{0, 0};       // wheel movement this frame
   bool IsTouch() const { return id != kMousePointerId; }

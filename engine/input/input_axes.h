@@ -17,8 +17,8 @@ struct InputAxis {
   bool primaryPointer = false;  // the primary pointer counts as a positive key
   float gravity = 3;
   float sensitivity = 3;
-  bool snap = true;             // reversing direction restarts from 0
-  float value = 0;              // smoothed value, advanced once per frame
+  bool snap = true;  // reversing direction restarts from 0
+  float value = 0;   // smoothed value, advanced once per frame
 };
 
 // Horizontal (Left/A, Right/D), Vertical (Down/S, Up/W), Fire1 (left Ctrl and

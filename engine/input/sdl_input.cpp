@@ -22,7 +22,9 @@ static_assert(kKeyCount == SDL_NUM_SCANCODES);
 
 namespace {
 
-float Ratio(int pixels, int points) { return points > 0 && pixels > 0 ? float(pixels) / float(points) : 1.0f; }
+float Ratio(int pixels, int points) {
+  return points > 0 && pixels > 0 ? float(pixels) / float(points) : 1.0f;
+}
 
 // Pixel rows count from the bottom: the top row of the window is height - 1.
 Vector2 FromWindow(int x, int y, const SdlWindowSize& window) {

@@ -46,8 +46,7 @@ HttpRequestId FetchBundle(HttpClient& client, BundleCache& cache, BundleRequest 
         if (!response.ok) {
           result.httpError = response.error;
           result.error = response.errorText;
-        } else if (cache.Commit(request.name, request.version, temporary, request.expect,
-                                result.error)) {
+        } else if (cache.Commit(request.name, request.version, temporary, request.expect, result.error)) {
           result.archive = cache.Open(request.name, request.version, result.error);
           result.ok = result.archive != nullptr;
         }

@@ -27,7 +27,7 @@ struct BundleResult {
   std::unique_ptr<BundleArchive> archive;
   bool fromCache = false;  // true when no download happened
   HttpError httpError = HttpError::None;
-  std::string error;       // empty when ok
+  std::string error;  // empty when ok
 };
 
 using BundleCallback = std::function<void(BundleResult&&)>;

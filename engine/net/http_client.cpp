@@ -1,7 +1,5 @@
 #include "engine/net/http_client.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -13,20 +11,32 @@
 #include <unordered_map>
 #include <vector>
 
+#include <curl/curl.h>
+
 namespace engine {
 
 std::string_view HttpErrorName(HttpError error) {
   switch (error) {
-    case HttpError::None: return "none";
-    case HttpError::InvalidUrl: return "invalid address";
-    case HttpError::ConnectionFailed: return "connection failed";
-    case HttpError::Timeout: return "timed out";
-    case HttpError::HttpStatus: return "HTTP error";
-    case HttpError::BodyTooLarge: return "body too large";
-    case HttpError::Truncated: return "truncated body";
-    case HttpError::TooManyRedirects: return "too many redirects";
-    case HttpError::FileError: return "file error";
-    case HttpError::Other: return "transfer failed";
+    case HttpError::None:
+      return "none";
+    case HttpError::InvalidUrl:
+      return "invalid address";
+    case HttpError::ConnectionFailed:
+      return "connection failed";
+    case HttpError::Timeout:
+      return "timed out";
+    case HttpError::HttpStatus:
+      return "HTTP error";
+    case HttpError::BodyTooLarge:
+      return "body too large";
+    case HttpError::Truncated:
+      return "truncated body";
+    case HttpError::TooManyRedirects:
+      return "too many redirects";
+    case HttpError::FileError:
+      return "file error";
+    case HttpError::Other:
+      return "transfer failed";
   }
   return "transfer failed";
 }
@@ -140,8 +150,8 @@ void Conclude(Transfer& t, CURLcode code) {
         Fail(r, HttpError::HttpStatus, "HTTP error " + std::to_string(status));
       } else if (announced >= 0 && static_cast<uint64_t>(announced) != t.written) {
         Fail(r, HttpError::Truncated,
-             "truncated body: received " + std::to_string(t.written) + " of " +
-                 std::to_string(announced) + " bytes");
+             "truncated body: received " + std::to_string(t.written) + " of " + std::to_string(announced) +
+                 " bytes");
       } else {
         r.ok = true;
       }
@@ -176,8 +186,7 @@ void Conclude(Transfer& t, CURLcode code) {
         break;
       }
       if (t.fileWriteFailed) {
-        Fail(r, HttpError::FileError,
-             "could not write " + t.options.destinationFile.string());
+        Fail(r, HttpError::FileError, "could not write " + t.options.destinationFile.string());
         break;
       }
       [[fallthrough]];
@@ -232,8 +241,8 @@ std::string AppendUrlPath(std::string_view base, std::string_view path) {
   if (url.empty() || url.back() != '/') url += '/';
   for (char c : path) {
     auto u = static_cast<unsigned char>(c);
-    bool plain = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
-                 c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
+    bool plain = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || c == '-' ||
+                 c == '.' || c == '_' || c == '~' || c == '/';
     if (plain) {
       url += c;
     } else {
@@ -307,8 +316,7 @@ void HttpClient::Impl::Start(const std::shared_ptr<Transfer>& t,
   if (!t->options.destinationFile.empty()) {
     t->file = std::fopen(t->options.destinationFile.c_str(), "wb");
     if (!t->file) {
-      Fail(t->response, HttpError::FileError,
-           "could not create " + t->options.destinationFile.string());
+      Fail(t->response, HttpError::FileError, "could not create " + t->options.destinationFile.string());
       Finish(t);
       return;
     }
@@ -444,10 +452,8 @@ HttpRequestId HttpClient::Get(std::string url, HttpCallback onComplete, HttpRequ
     std::lock_guard lock(impl_->mutex);
     id = t->id = impl_->nextId++;
     impl_->live[id] = {t, std::move(onComplete)};
-    if (valid)
-      impl_->incoming.push_back(t);
-    else
-      impl_->done.push_back({t, nullptr});
+    if (valid) impl_->incoming.push_back(t);
+    else impl_->done.push_back({t, nullptr});
   }
   if (valid) curl_multi_wakeup(impl_->multi);
   return id;
@@ -519,9 +525,8 @@ void HttpClient::Cancel(HttpRequestId id) {
       impl_->incoming.erase(pending);  // never started: no file exists yet
       return;
     }
-    auto finished = std::find_if(impl_->done.begin(), impl_->done.end(), [id](const auto& d) {
-      return d.transfer && d.transfer->id == id;
-    });
+    auto finished = std::find_if(impl_->done.begin(), impl_->done.end(),
+                                 [id](const auto& d) { return d.transfer && d.transfer->id == id; });
     if (finished != impl_->done.end()) {
       concluded = std::move(finished->transfer);  // the worker is done with it
       impl_->done.erase(finished);

@@ -26,7 +26,7 @@ enum class HttpError {
   BodyTooLarge,      // the body exceeded HttpRequestOptions::maxBodyBytes
   Truncated,         // the connection closed before the announced length arrived
   TooManyRedirects,
-  FileError,         // the destination file could not be written
+  FileError,  // the destination file could not be written
   Other,
 };
 
@@ -44,12 +44,12 @@ struct HttpRequestOptions {
 };
 
 struct HttpResponse {
-  bool ok = false;          // complete body and a 2xx status
+  bool ok = false;  // complete body and a 2xx status
   HttpError error = HttpError::None;
-  std::string errorText;    // empty when ok
-  long status = 0;          // HTTP status, 0 when no answer arrived
-  std::string url;          // the requested address
-  std::string body;         // empty when streamed to a file
+  std::string errorText;  // empty when ok
+  long status = 0;        // HTTP status, 0 when no answer arrived
+  std::string url;        // the requested address
+  std::string body;       // empty when streamed to a file
   uint64_t bytesReceived = 0;
 };
 

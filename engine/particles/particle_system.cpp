@@ -64,7 +64,8 @@ void ParticleSystem::EmitOne() {
   Vector3 origin{0};
   Vector3 direction{0, 0, 1};
   switch (shape) {
-    case ParticleShape::Point: break;
+    case ParticleShape::Point:
+      break;
     case ParticleShape::Sphere: {
       const Vector3 p = random.InsideUnitSphere();
       origin = p * shapeRadius;

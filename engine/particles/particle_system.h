@@ -79,7 +79,7 @@ class ParticleSystem : public ComponentOf<ParticleSystem> {
 
   // --- Emission and shape --------------------------------------------------
   bool emissionEnabled = true;
-  float rateOverTime = 10;          // particles per second
+  float rateOverTime = 10;           // particles per second
   AnimationCurve rateOverTimeCurve;  // optional factor over normalised time
   ParticleShape shape = ParticleShape::Cone;
   float shapeAngle = 25;

@@ -1,12 +1,12 @@
 #include "engine/platform/platform.h"
 
-#include <sys/random.h>
-#include <sys/utsname.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+
+#include <sys/random.h>
+#include <sys/utsname.h>
 
 #include "engine/core/log.h"
 
@@ -73,7 +73,8 @@ void DetectPlatform(Platform& platform) {
   struct utsname name {};
   if (uname(&name) == 0)
     platform.operatingSystem = std::string(name.sysname) + " " + name.release + " " + name.machine;
-  if (platform.persistentDataPath.empty()) platform.persistentDataPath = DefaultPersistentPath(platform.productName);
+  if (platform.persistentDataPath.empty())
+    platform.persistentDataPath = DefaultPersistentPath(platform.productName);
   if (platform.dataPath.empty()) platform.dataPath = DefaultContentPath();
   std::error_code ec;
   fs::create_directories(platform.persistentDataPath, ec);

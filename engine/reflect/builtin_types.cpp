@@ -6,9 +6,8 @@
 namespace engine::detail {
 
 void RegisterBuiltinTypes(TypeRegistry& registry) {
-  TypeBuilder<Object>::Register<void>(registry, [](TypeBuilder<Object>& type) {
-    type.Property("name", &Object::GetName, &Object::SetName);
-  });
+  TypeBuilder<Object>::Register<void>(
+      registry, [](TypeBuilder<Object>& type) { type.Property("name", &Object::GetName, &Object::SetName); });
   TypeBuilder<SceneObject>::Register<Object>(registry, [](TypeBuilder<SceneObject>& type) {
     type.Property("tag", &SceneObject::tag, &SceneObject::SetTag);
     type.Property("layer", &SceneObject::layer, &SceneObject::SetLayer);

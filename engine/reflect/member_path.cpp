@@ -2,7 +2,8 @@
 
 namespace engine {
 
-std::optional<MemberPath> MemberPath::Resolve(const TypeInfo& type, std::string_view path, std::string* error) {
+std::optional<MemberPath> MemberPath::Resolve(const TypeInfo& type, std::string_view path,
+                                              std::string* error) {
   auto fail = [&](std::string message) -> std::optional<MemberPath> {
     if (error) *error = std::move(message);
     return std::nullopt;
@@ -13,7 +14,8 @@ std::optional<MemberPath> MemberPath::Resolve(const TypeInfo& type, std::string_
   size_t start = 0;
   while (true) {
     const size_t dot = path.find('.', start);
-    const std::string_view name = path.substr(start, dot == std::string_view::npos ? path.size() - start : dot - start);
+    const std::string_view name =
+        path.substr(start, dot == std::string_view::npos ? path.size() - start : dot - start);
     const FieldInfo* field = current->FindField(name);
     if (!field) return fail(std::string(current->shortName()) + " has no field '" + std::string(name) + "'");
     if (!result.firstOwner_) result.firstOwner_ = field->owner;
@@ -26,7 +28,8 @@ std::optional<MemberPath> MemberPath::Resolve(const TypeInfo& type, std::string_
       return result;
     }
     if (field->shape != FieldShape::Record || !field->record)
-      return fail("field '" + std::string(name) + "' of " + std::string(current->shortName()) + " is not a record");
+      return fail("field '" + std::string(name) + "' of " + std::string(current->shortName()) +
+                  " is not a record");
     result.hops_.push_back({field, field->record, nullptr});
     current = field->record;
     start = dot + 1;
@@ -42,7 +45,9 @@ void* MemberPath::Walk(void* self) const {
   return self;
 }
 
-void MemberPath::ReadFrom(const void* self, Value& out) const { leaf_->read(Walk(const_cast<void*>(self)), out); }
+void MemberPath::ReadFrom(const void* self, Value& out) const {
+  leaf_->read(Walk(const_cast<void*>(self)), out);
+}
 
 bool MemberPath::WriteTo(void* self, const Value& value) const {
   return leaf_->writable() && leaf_->write(Walk(self), value);

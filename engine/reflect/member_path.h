@@ -41,7 +41,7 @@ class MemberPath {
 
  private:
   struct Hop {
-    const FieldInfo* field;  // a record field
+    const FieldInfo* field;      // a record field
     const TypeInfo* upcastFrom;  // the record type, when the next field is declared in its base
     const TypeInfo* upcastTo;
   };

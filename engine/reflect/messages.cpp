@@ -17,7 +17,9 @@ struct Receiver {
 
 void CollectObjects(SceneObject& target, MessageReach reach, std::vector<Ref<SceneObject>>& out) {
   switch (reach) {
-    case MessageReach::Direct: out.emplace_back(&target); break;
+    case MessageReach::Direct:
+      out.emplace_back(&target);
+      break;
     case MessageReach::Upwards:
       for (SceneObject* o = &target; o; o = o->parent()) out.emplace_back(o);
       break;
@@ -64,7 +66,8 @@ int Message::Deliver(SceneObject& target, const Value* argument, MessageReach re
       Component& component = object->GetComponentAt(i);
       const TypeInfo* type = registry.TypeOf(component);
       if (!type) continue;
-      if (const OperationInfo* op = Resolve(*type, kind)) receivers.push_back({Ref<Component>(&component), op});
+      if (const OperationInfo* op = Resolve(*type, kind))
+        receivers.push_back({Ref<Component>(&component), op});
     }
   }
 

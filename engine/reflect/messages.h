@@ -37,7 +37,8 @@ class Message {
   const std::string& operation() const { return operation_; }
 
  private:
-  int Deliver(SceneObject& target, const Value* argument, MessageReach reach, SendMessageOptions options) const;
+  int Deliver(SceneObject& target, const Value* argument, MessageReach reach,
+              SendMessageOptions options) const;
   const OperationInfo* Resolve(const TypeInfo& type, ValueKind kind) const;
 
   struct Resolved {

@@ -26,8 +26,8 @@ const OperationInfo* FindOperationFor(const TypeInfo& type, std::string_view nam
 
 std::string MissingOperationMessage(const Object& target, const TypeInfo& type, std::string_view name,
                                     ValueKind kind) {
-  std::string message = "'" + DisplayName(target) + "' (" + std::string(type.shortName()) + ") has no operation '" +
-                        std::string(name) + "' " + TakingText(kind);
+  std::string message = "'" + DisplayName(target) + "' (" + std::string(type.shortName()) +
+                        ") has no operation '" + std::string(name) + "' " + TakingText(kind);
   std::string others;
   for (const TypeInfo* t = &type; t; t = t->base())
     for (const auto& op : t->operations())
@@ -52,7 +52,8 @@ ReactionList& ReactionList::operator=(const ReactionList& other) {
   return *this;
 }
 
-ReactionList::ReactionList(ReactionList&& other) noexcept : shared_(other.shared_), registry_(other.registry_) {
+ReactionList::ReactionList(ReactionList&& other) noexcept
+    : shared_(other.shared_), registry_(other.registry_) {
   other.shared_ = nullptr;
 }
 
@@ -111,7 +112,8 @@ bool ReactionList::AddPassed(Object& target, std::string operation, ValueKind ki
     case ValueKind::Int:
     case ValueKind::Float:
     case ValueKind::String:
-    case ValueKind::Any: break;
+    case ValueKind::Any:
+      break;
     default:
       return Fail(error, "a passed reaction argument is bool, int, float, string or object, not " +
                              std::string(KindName(kind)));
@@ -144,8 +146,8 @@ bool ReactionList::AddEntry(Object& target, ReactionEntry entry, std::string* er
 }
 
 void ReactionList::ReportMismatch(const OperationInfo& op, const Object& target, const Value& argument) {
-  Log::Error("Reaction " + op.name + " on " + DisplayName(target) + " expects " + Describe(op.argument) + ", not " +
-             ToString(argument));
+  Log::Error("Reaction " + op.name + " on " + DisplayName(target) + " expects " + Describe(op.argument) +
+             ", not " + ToString(argument));
 }
 
 }  // namespace engine

@@ -34,8 +34,8 @@ struct ReactionEntry {
   Ref<Object> target;
   std::string operation;
   ReactionArgument argument = ReactionArgument::None;
-  Value fixed;                          // Fixed
-  ValueKind passed = ValueKind::None;   // Passed: Bool, Int, Float, String or Any
+  Value fixed;                         // Fixed
+  ValueKind passed = ValueKind::None;  // Passed: Bool, Int, Float, String or Any
   const OperationInfo* resolved = nullptr;
 };
 
@@ -111,7 +111,8 @@ class ReactionList {
       if (!entry.resolved->Invoke(*target, *given)) ReportMismatch(*entry.resolved, *target, *given);
     }
   }
-  [[gnu::cold]] static void ReportMismatch(const OperationInfo& op, const Object& target, const Value& argument);
+  [[gnu::cold]] static void ReportMismatch(const OperationInfo& op, const Object& target,
+                                           const Value& argument);
 
   bool AddEntry(Object& target, ReactionEntry entry, std::string* error);
   std::vector<ReactionEntry>& Mutable();

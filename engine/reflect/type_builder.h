@@ -80,7 +80,7 @@ struct OperationParams {
   using Type = typename DropFirst<typename MemberSignature<decltype(&F::operator())>::Params>::Type;
 };
 template <class F>
-  requires std::is_member_function_pointer_v<F>
+requires std::is_member_function_pointer_v<F>
 struct OperationParams<F> {
   using Type = typename MemberSignature<F>::Params;
 };
@@ -161,10 +161,9 @@ class TypeBuilder {
   // argument so that calls through the registry call it directly. Results are
   // ignored.
   template <auto Method>
-    requires std::is_member_function_pointer_v<decltype(Method)>
-  TypeBuilder& Operation(std::string name) {
-    return AddOperation<typename detail::MemberSignature<decltype(Method)>::Params>(std::move(name),
-                                                                                 detail::MethodCall<T, Method>{});
+  requires std::is_member_function_pointer_v<decltype(Method)> TypeBuilder& Operation(std::string name) {
+    return AddOperation<typename detail::MemberSignature<decltype(Method)>::Params>(
+        std::move(name), detail::MethodCall<T, Method>{});
   }
 
   // An operation from a callable taking (T&) or (T&, argument), or from a
@@ -178,7 +177,8 @@ class TypeBuilder {
   // Adds T, with base `Base` (void for none), to `registry` and runs `body`.
   template <class Base>
   static void Register(TypeRegistry& registry, void (*body)(TypeBuilder&)) {
-    static_assert(std::is_void_v<Base> || std::is_base_of_v<Base, T>, "Base must be a base class of the type");
+    static_assert(std::is_void_v<Base> || std::is_base_of_v<Base, T>,
+                  "Base must be a base class of the type");
     constexpr TypeCategory category = detail::CategoryOf<T>();
     auto info = std::make_unique<TypeInfo>(typeid(T), detail::DemangledName(typeid(T)), category);
     if constexpr (!std::is_void_v<Base>) {
@@ -243,7 +243,8 @@ namespace detail {
 template <class T, class Base>
 struct Registrar {
   explicit Registrar(void (*body)(TypeBuilder<T>&)) {
-    QueueRegistration([body](TypeRegistry& registry) { TypeBuilder<T>::template Register<Base>(registry, body); });
+    QueueRegistration(
+        [body](TypeRegistry& registry) { TypeBuilder<T>::template Register<Base>(registry, body); });
   }
 };
 }  // namespace detail
@@ -252,11 +253,13 @@ struct Registrar {
 
 #define ENGINE_REFLECT_JOIN2(a, b) a##b
 #define ENGINE_REFLECT_JOIN(a, b) ENGINE_REFLECT_JOIN2(a, b)
-#define ENGINE_REFLECT_TYPE_IMPL(Type, Base, id)                                                   \
+#define ENGINE_REFLECT_TYPE_IMPL(Type, Base, id)                                                  \
   static void ENGINE_REFLECT_JOIN(id, Body)([[maybe_unused]] ::engine::TypeBuilder<Type> & type); \
-  static const ::engine::detail::Registrar<Type, Base> ENGINE_REFLECT_JOIN(id, Registrar){         \
-      &ENGINE_REFLECT_JOIN(id, Body)};                                                             \
+  static const ::engine::detail::Registrar<Type, Base> ENGINE_REFLECT_JOIN(                       \
+      id, Registrar){&ENGINE_REFLECT_JOIN(id, Body)};                                             \
   static void ENGINE_REFLECT_JOIN(id, Body)([[maybe_unused]] ::engine::TypeBuilder<Type> & type)
 
-#define REFLECT_TYPE(Type, Base) ENGINE_REFLECT_TYPE_IMPL(Type, Base, ENGINE_REFLECT_JOIN(engineReflect, __COUNTER__))
-#define REFLECT_RECORD(Type) ENGINE_REFLECT_TYPE_IMPL(Type, void, ENGINE_REFLECT_JOIN(engineReflect, __COUNTER__))
+#define REFLECT_TYPE(Type, Base) \
+  ENGINE_REFLECT_TYPE_IMPL(Type, Base, ENGINE_REFLECT_JOIN(engineReflect, __COUNTER__))
+#define REFLECT_RECORD(Type) \
+  ENGINE_REFLECT_TYPE_IMPL(Type, void, ENGINE_REFLECT_JOIN(engineReflect, __COUNTER__))

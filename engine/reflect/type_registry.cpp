@@ -1,8 +1,8 @@
 #include "engine/reflect/type_registry.h"
 
-#include <cxxabi.h>
-
 #include <cstdlib>
+
+#include <cxxabi.h>
 
 #include "engine/core/log.h"
 
@@ -76,8 +76,8 @@ void TypeRegistry::Link() {
       if (it != byIndex_.end()) {
         type->base_ = it->second;
       } else {
-        Log::Error("Type " + type->name() + " names a base that is not registered: " +
-                   DemangledNameOf(type->baseIndex_));
+        Log::Error("Type " + type->name() +
+                   " names a base that is not registered: " + DemangledNameOf(type->baseIndex_));
         type->baseIndex_ = typeid(void);  // reported once
       }
     }
@@ -87,8 +87,8 @@ void TypeRegistry::Link() {
       if (it != byIndex_.end()) {
         field->record = it->second;
       } else {
-        Log::Error("Field " + field->name + " of " + type->name() + " holds a record type that is not registered: " +
-                   DemangledNameOf(field->recordIndex));
+        Log::Error("Field " + field->name + " of " + type->name() +
+                   " holds a record type that is not registered: " + DemangledNameOf(field->recordIndex));
         field->recordIndex = typeid(void);
       }
     }
@@ -116,7 +116,9 @@ const TypeInfo* TypeRegistry::Find(std::type_index type) const {
   return it == byIndex_.end() ? nullptr : it->second;
 }
 
-const TypeInfo* TypeRegistry::TypeOf(const Object& object) const { return Find(std::type_index(typeid(object))); }
+const TypeInfo* TypeRegistry::TypeOf(const Object& object) const {
+  return Find(std::type_index(typeid(object)));
+}
 
 std::vector<const TypeInfo*> TypeRegistry::All() const {
   std::vector<const TypeInfo*> all;

@@ -1,10 +1,10 @@
 #include "engine/reflect/value.h"
 
-#include "engine/reflect/type_info.h"
+#include <ostream>
 
 #include <fmt/format.h>
 
-#include <ostream>
+#include "engine/reflect/type_info.h"
 
 namespace engine {
 
@@ -13,24 +13,42 @@ static_assert(std::variant_size_v<Value::Storage> == static_cast<size_t>(ValueKi
 
 std::string_view KindName(ValueKind kind) {
   switch (kind) {
-    case ValueKind::None: return "none";
-    case ValueKind::Bool: return "bool";
-    case ValueKind::Int: return "int";
-    case ValueKind::Float: return "float";
-    case ValueKind::Double: return "double";
-    case ValueKind::String: return "string";
-    case ValueKind::Vector2: return "vector2";
-    case ValueKind::Vector3: return "vector3";
-    case ValueKind::Vector4: return "vector4";
-    case ValueKind::Vector2Int: return "vector2int";
-    case ValueKind::Vector3Int: return "vector3int";
-    case ValueKind::Quaternion: return "quaternion";
-    case ValueKind::Color: return "color";
-    case ValueKind::Curve: return "curve";
-    case ValueKind::ObjectRef: return "object";
-    case ValueKind::KeyRef: return "key";
-    case ValueKind::Array: return "array";
-    case ValueKind::Any: return "any";
+    case ValueKind::None:
+      return "none";
+    case ValueKind::Bool:
+      return "bool";
+    case ValueKind::Int:
+      return "int";
+    case ValueKind::Float:
+      return "float";
+    case ValueKind::Double:
+      return "double";
+    case ValueKind::String:
+      return "string";
+    case ValueKind::Vector2:
+      return "vector2";
+    case ValueKind::Vector3:
+      return "vector3";
+    case ValueKind::Vector4:
+      return "vector4";
+    case ValueKind::Vector2Int:
+      return "vector2int";
+    case ValueKind::Vector3Int:
+      return "vector3int";
+    case ValueKind::Quaternion:
+      return "quaternion";
+    case ValueKind::Color:
+      return "color";
+    case ValueKind::Curve:
+      return "curve";
+    case ValueKind::ObjectRef:
+      return "object";
+    case ValueKind::KeyRef:
+      return "key";
+    case ValueKind::Array:
+      return "array";
+    case ValueKind::Any:
+      return "any";
   }
   return "?";
 }
@@ -66,7 +84,9 @@ struct Printer {
   std::string operator()(const Color& c) const {
     return fmt::format("RGBA({}, {}, {}, {})", c.r, c.g, c.b, c.a);
   }
-  std::string operator()(const AnimationCurve& c) const { return fmt::format("curve of {} keys", c.length()); }
+  std::string operator()(const AnimationCurve& c) const {
+    return fmt::format("curve of {} keys", c.length());
+  }
   std::string operator()(const Ref<Object>& r) const { return r ? DisplayName(*r) : "none"; }
   std::string operator()(const KeyRef& k) const { return fmt::format("key {}", k.id); }
   std::string operator()(const ValueArray& a) const {

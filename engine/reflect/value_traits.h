@@ -50,24 +50,38 @@ struct StoredTraits {
   }
 };
 
-template <> struct ValueTraits<bool> : StoredTraits<bool, ValueKind::Bool> {};
-template <> struct ValueTraits<int32_t> : StoredTraits<int32_t, ValueKind::Int> {};
-template <> struct ValueTraits<float> : StoredTraits<float, ValueKind::Float> {};
-template <> struct ValueTraits<double> : StoredTraits<double, ValueKind::Double> {};
-template <> struct ValueTraits<std::string> : StoredTraits<std::string, ValueKind::String> {};
-template <> struct ValueTraits<Vector2> : StoredTraits<Vector2, ValueKind::Vector2> {};
-template <> struct ValueTraits<Vector3> : StoredTraits<Vector3, ValueKind::Vector3> {};
-template <> struct ValueTraits<Vector4> : StoredTraits<Vector4, ValueKind::Vector4> {};
-template <> struct ValueTraits<Vector2Int> : StoredTraits<Vector2Int, ValueKind::Vector2Int> {};
-template <> struct ValueTraits<Vector3Int> : StoredTraits<Vector3Int, ValueKind::Vector3Int> {};
-template <> struct ValueTraits<Quaternion> : StoredTraits<Quaternion, ValueKind::Quaternion> {};
-template <> struct ValueTraits<Color> : StoredTraits<Color, ValueKind::Color> {};
-template <> struct ValueTraits<AnimationCurve> : StoredTraits<AnimationCurve, ValueKind::Curve> {};
-template <> struct ValueTraits<KeyRef> : StoredTraits<KeyRef, ValueKind::KeyRef> {};
+template <>
+struct ValueTraits<bool> : StoredTraits<bool, ValueKind::Bool> {};
+template <>
+struct ValueTraits<int32_t> : StoredTraits<int32_t, ValueKind::Int> {};
+template <>
+struct ValueTraits<float> : StoredTraits<float, ValueKind::Float> {};
+template <>
+struct ValueTraits<double> : StoredTraits<double, ValueKind::Double> {};
+template <>
+struct ValueTraits<std::string> : StoredTraits<std::string, ValueKind::String> {};
+template <>
+struct ValueTraits<Vector2> : StoredTraits<Vector2, ValueKind::Vector2> {};
+template <>
+struct ValueTraits<Vector3> : StoredTraits<Vector3, ValueKind::Vector3> {};
+template <>
+struct ValueTraits<Vector4> : StoredTraits<Vector4, ValueKind::Vector4> {};
+template <>
+struct ValueTraits<Vector2Int> : StoredTraits<Vector2Int, ValueKind::Vector2Int> {};
+template <>
+struct ValueTraits<Vector3Int> : StoredTraits<Vector3Int, ValueKind::Vector3Int> {};
+template <>
+struct ValueTraits<Quaternion> : StoredTraits<Quaternion, ValueKind::Quaternion> {};
+template <>
+struct ValueTraits<Color> : StoredTraits<Color, ValueKind::Color> {};
+template <>
+struct ValueTraits<AnimationCurve> : StoredTraits<AnimationCurve, ValueKind::Curve> {};
+template <>
+struct ValueTraits<KeyRef> : StoredTraits<KeyRef, ValueKind::KeyRef> {};
 
 // Enumerations are read and written as their integer value.
 template <class E>
-  requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 struct ValueTraits<E> {
   static constexpr bool supported = true;
   static constexpr bool stored = false;
@@ -89,7 +103,8 @@ struct ValueTraits<Ref<U>> {
   static constexpr bool stored = false;
   static TypeDesc Desc() { return {ValueKind::ObjectRef, ValueKind::None, &RefTargetOf<U>()}; }
   static void Read(const Ref<U>& m, Value& out) {
-    if (Ref<Object>* held = out.TryGet<Ref<Object>>()) *held = Ref<Object>(static_cast<const Object*>(m.get()));
+    if (Ref<Object>* held = out.TryGet<Ref<Object>>())
+      *held = Ref<Object>(static_cast<const Object*>(m.get()));
     else out = Value(Ref<Object>(static_cast<const Object*>(m.get())));
   }
   static bool Write(Ref<U>& m, const Value& v) {
@@ -118,8 +133,7 @@ struct IsVector<std::vector<E>> : std::true_type {};
 
 // Lists of values are arrays. Writing checks every item before changing the list.
 template <class E>
-  requires(ValueTraits<E>::supported && !IsVector<E>::value)
-struct ValueTraits<std::vector<E>> {
+requires(ValueTraits<E>::supported && !IsVector<E>::value) struct ValueTraits<std::vector<E>> {
   static constexpr bool supported = true;
   static constexpr bool stored = false;
   static TypeDesc Desc() {
@@ -187,7 +201,7 @@ struct ArgTraits<Value> {
 };
 
 template <class U>
-  requires std::is_base_of_v<Object, U>
+requires std::is_base_of_v<Object, U>
 struct ArgTraits<U*> {
   static constexpr bool supported = true;
   static TypeDesc Desc() { return ValueTraits<Ref<U>>::Desc(); }

@@ -48,8 +48,8 @@ void BuildSphere(Builder& b) {
     for (int s = 0; s <= kRoundSegments; ++s) {
       const float phi = 2 * kPi * s / kRoundSegments;
       const Vector3 n{std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi)};
-      b.Vertex(n * 0.5f, n, {static_cast<float>(s) / kRoundSegments,
-                             1 - static_cast<float>(ring) / kSphereRings});
+      b.Vertex(n * 0.5f, n,
+               {static_cast<float>(s) / kRoundSegments, 1 - static_cast<float>(ring) / kSphereRings});
     }
   }
   for (int ring = 0; ring < kSphereRings; ++ring)
@@ -87,10 +87,8 @@ void BuildCylinder(Builder& b) {
     for (int s = 0; s < kRoundSegments; ++s) {
       const uint32_t here = centre + 1 + s;
       const uint32_t next = centre + 1 + (s + 1) % kRoundSegments;
-      if (y > 0)
-        b.Triangle(centre, next, here);
-      else
-        b.Triangle(centre, here, next);
+      if (y > 0) b.Triangle(centre, next, here);
+      else b.Triangle(centre, here, next);
     }
   }
 }
@@ -123,11 +121,16 @@ void BuildQuad(Builder& b) {
 
 std::string_view PrimitiveName(PrimitiveType type) {
   switch (type) {
-    case PrimitiveType::Sphere: return "Sphere";
-    case PrimitiveType::Cylinder: return "Cylinder";
-    case PrimitiveType::Cube: return "Cube";
-    case PrimitiveType::Plane: return "Plane";
-    case PrimitiveType::Quad: return "Quad";
+    case PrimitiveType::Sphere:
+      return "Sphere";
+    case PrimitiveType::Cylinder:
+      return "Cylinder";
+    case PrimitiveType::Cube:
+      return "Cube";
+    case PrimitiveType::Plane:
+      return "Plane";
+    case PrimitiveType::Quad:
+      return "Quad";
   }
   return "Mesh";
 }
@@ -137,11 +140,21 @@ std::shared_ptr<Mesh> CreatePrimitiveMesh(PrimitiveType type) {
   mesh->SetName(std::string(PrimitiveName(type)));
   Builder b{*mesh};
   switch (type) {
-    case PrimitiveType::Sphere: BuildSphere(b); break;
-    case PrimitiveType::Cylinder: BuildCylinder(b); break;
-    case PrimitiveType::Cube: BuildCube(b); break;
-    case PrimitiveType::Plane: BuildPlane(b); break;
-    case PrimitiveType::Quad: BuildQuad(b); break;
+    case PrimitiveType::Sphere:
+      BuildSphere(b);
+      break;
+    case PrimitiveType::Cylinder:
+      BuildCylinder(b);
+      break;
+    case PrimitiveType::Cube:
+      BuildCube(b);
+      break;
+    case PrimitiveType::Plane:
+      BuildPlane(b);
+      break;
+    case PrimitiveType::Quad:
+      BuildQuad(b);
+      break;
   }
   mesh->RecalculateBounds();
   return mesh;

@@ -49,8 +49,7 @@ glm::mat4 Camera::projectionMatrix(float aspect) const {
 namespace {
 // Half the view's width and height at distance `z` in front of the camera.
 Vector2 HalfExtent(const Camera& c, float z, float aspect) {
-  const float h = c.orthographic ? c.orthographicSize
-                                 : z * std::tan(glm::radians(c.fieldOfView) * 0.5f);
+  const float h = c.orthographic ? c.orthographicSize : z * std::tan(glm::radians(c.fieldOfView) * 0.5f);
   return {h * aspect, h};
 }
 }  // namespace

@@ -4,9 +4,7 @@
 
 namespace engine {
 
-Material::Material(std::string shader) : shaderName(std::move(shader)) {
-  SetName("Material");
-}
+Material::Material(std::string shader) : shaderName(std::move(shader)) { SetName("Material"); }
 
 Material::Material(const Material& other)
     : Object(other),

@@ -26,12 +26,16 @@ class Material : public Object {
   void SetFloat(int id, float value) { properties_.SetFloat(id, value); }
   void SetColor(std::string_view name, const Color& value) { SetColor(Shader::PropertyToID(name), value); }
   void SetColor(int id, const Color& value) { properties_.SetColor(id, value); }
-  void SetVector(std::string_view name, const Vector4& value) { SetVector(Shader::PropertyToID(name), value); }
+  void SetVector(std::string_view name, const Vector4& value) {
+    SetVector(Shader::PropertyToID(name), value);
+  }
   void SetVector(int id, const Vector4& value) { properties_.SetVector(id, value); }
   void SetTexture(std::string_view name, std::shared_ptr<Texture2D> texture) {
     SetTexture(Shader::PropertyToID(name), std::move(texture));
   }
-  void SetTexture(int id, std::shared_ptr<Texture2D> texture) { properties_.SetTexture(id, std::move(texture)); }
+  void SetTexture(int id, std::shared_ptr<Texture2D> texture) {
+    properties_.SetTexture(id, std::move(texture));
+  }
 
   // Missing properties answer 0, transparent black, zero and null.
   float GetFloat(int id) const;
@@ -45,7 +49,9 @@ class Material : public Object {
   Color color() const { return GetColor(ShaderIds::Color()); }
   void SetColor(const Color& value) { SetColor(ShaderIds::Color(), value); }
   std::shared_ptr<Texture2D> mainTexture() const { return GetTexture(ShaderIds::MainTex()); }
-  void SetMainTexture(std::shared_ptr<Texture2D> texture) { SetTexture(ShaderIds::MainTex(), std::move(texture)); }
+  void SetMainTexture(std::shared_ptr<Texture2D> texture) {
+    SetTexture(ShaderIds::MainTex(), std::move(texture));
+  }
 
   const ShaderPropertySet& properties() const { return properties_; }
 

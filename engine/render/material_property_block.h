@@ -14,9 +14,13 @@ class MaterialPropertyBlock {
  public:
   void SetFloat(std::string_view name, float value) { set_.SetFloat(Shader::PropertyToID(name), value); }
   void SetFloat(int id, float value) { set_.SetFloat(id, value); }
-  void SetColor(std::string_view name, const Color& value) { set_.SetColor(Shader::PropertyToID(name), value); }
+  void SetColor(std::string_view name, const Color& value) {
+    set_.SetColor(Shader::PropertyToID(name), value);
+  }
   void SetColor(int id, const Color& value) { set_.SetColor(id, value); }
-  void SetVector(std::string_view name, const Vector4& value) { set_.SetVector(Shader::PropertyToID(name), value); }
+  void SetVector(std::string_view name, const Vector4& value) {
+    set_.SetVector(Shader::PropertyToID(name), value);
+  }
   void SetVector(int id, const Vector4& value) { set_.SetVector(id, value); }
   void SetTexture(std::string_view name, std::shared_ptr<Texture2D> texture) {
     set_.SetTexture(Shader::PropertyToID(name), std::move(texture));

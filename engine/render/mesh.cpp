@@ -36,8 +36,8 @@ void Mesh::RecalculateNormals() {
 
 bool Mesh::Validate(std::string& error) const {
   if (indices.size() % 3 != 0) {
-    error = "mesh '" + GetName() + "' has " + std::to_string(indices.size()) +
-            " indices, not a multiple of 3";
+    error =
+        "mesh '" + GetName() + "' has " + std::to_string(indices.size()) + " indices, not a multiple of 3";
     return false;
   }
   if (!normals.empty() && normals.size() != vertices.size()) {
@@ -46,12 +46,11 @@ bool Mesh::Validate(std::string& error) const {
     return false;
   }
   if (!uv.empty() && uv.size() != vertices.size()) {
-    error = "mesh '" + GetName() + "' has " + std::to_string(uv.size()) +
-            " texture coordinates for " + std::to_string(vertices.size()) + " vertices";
+    error = "mesh '" + GetName() + "' has " + std::to_string(uv.size()) + " texture coordinates for " +
+            std::to_string(vertices.size()) + " vertices";
     return false;
   }
-  auto out = std::find_if(indices.begin(), indices.end(),
-                          [&](uint32_t i) { return i >= vertices.size(); });
+  auto out = std::find_if(indices.begin(), indices.end(), [&](uint32_t i) { return i >= vertices.size(); });
   if (out != indices.end()) {
     error = "mesh '" + GetName() + "' refers to vertex " + std::to_string(*out) + " of " +
             std::to_string(vertices.size());

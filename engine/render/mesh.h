@@ -18,8 +18,8 @@ class Mesh : public Object {
   std::string_view TypeName() const override { return "Mesh"; }
 
   std::vector<Vector3> vertices;
-  std::vector<Vector3> normals;  // one per vertex, or empty
-  std::vector<Vector2> uv;       // one per vertex, or empty
+  std::vector<Vector3> normals;   // one per vertex, or empty
+  std::vector<Vector2> uv;        // one per vertex, or empty
   std::vector<uint32_t> indices;  // three per triangle
 
   size_t triangleCount() const { return indices.size() / 3; }

@@ -18,9 +18,9 @@ struct RenderSettingsData {
   Color fogColor{0.5f, 0.5f, 0.5f, 1};
   FogMode fogMode = FogMode::ExponentialSquared;
   float fogDensity = 0.01f;
-  float fogStartDistance = 0;    // Linear fog
+  float fogStartDistance = 0;  // Linear fog
   float fogEndDistance = 300;
-  Ref<Light> sun;                // none: see RenderSettings::Sun
+  Ref<Light> sun;  // none: see RenderSettings::Sun
 };
 
 namespace RenderSettings {

@@ -17,10 +17,8 @@ std::shared_ptr<Material> Renderer::sharedMaterial() const {
 }
 
 void Renderer::SetSharedMaterial(std::shared_ptr<Material> material) {
-  if (sharedMaterials.empty())
-    sharedMaterials.push_back(std::move(material));
-  else
-    sharedMaterials[0] = std::move(material);
+  if (sharedMaterials.empty()) sharedMaterials.push_back(std::move(material));
+  else sharedMaterials[0] = std::move(material);
   ownsFirstMaterial_ = false;
 }
 

@@ -25,7 +25,9 @@ void ShaderPropertySet::SetFloat(int id, float value) { Slot(id, ShaderValueKind
 void ShaderPropertySet::SetColor(int id, const Color& c) {
   Slot(id, ShaderValueKind::Color).v = {c.r, c.g, c.b, c.a};
 }
-void ShaderPropertySet::SetVector(int id, const Vector4& value) { Slot(id, ShaderValueKind::Vector).v = value; }
+void ShaderPropertySet::SetVector(int id, const Vector4& value) {
+  Slot(id, ShaderValueKind::Vector).v = value;
+}
 void ShaderPropertySet::SetTexture(int id, std::shared_ptr<Texture2D> texture) {
   Slot(id, ShaderValueKind::Texture).texture = std::move(texture);
 }

@@ -83,8 +83,8 @@ const ShaderPropertySet& Globals();
 
 // Ids of the properties the engine's own shaders read.
 namespace ShaderIds {
-int Color();        // "_Color"
-int MainTex();      // "_MainTex"
+int Color();    // "_Color"
+int MainTex();  // "_MainTex"
 }  // namespace ShaderIds
 
 }  // namespace engine

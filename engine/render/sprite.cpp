@@ -40,9 +40,7 @@ std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture2D> texture, std::
   return Create(std::move(texture), whole, {0.5f, 0.5f}, 100, error);
 }
 
-Vector2 Sprite::uvMin() const {
-  return {rect_.x / texture_->width(), rect_.y / texture_->height()};
-}
+Vector2 Sprite::uvMin() const { return {rect_.x / texture_->width(), rect_.y / texture_->height()}; }
 
 Vector2 Sprite::uvMax() const {
   return {(rect_.x + rect_.width) / texture_->width(), (rect_.y + rect_.height) / texture_->height()};

@@ -22,7 +22,6 @@
 
 namespace engine {
 
-
 Texture2D::Texture2D(int width, int height)
     : width_(std::clamp(width, 1, TEXTURE_MAX_SIZE)),
       height_(std::clamp(height, 1, TEXTURE_MAX_SIZE)),
@@ -66,9 +65,8 @@ std::shared_ptr<Texture2D> DecodeTexture(std::span<const uint8_t> bytes, std::st
     return nullptr;
   }
   if (w <= 0 || h <= 0 || w > TEXTURE_MAX_SIZE || h > TEXTURE_MAX_SIZE) {
-    error = label + ": " + std::to_string(w) + "x" + std::to_string(h) +
-            " pixels is larger than " + std::to_string(TEXTURE_MAX_SIZE) + "x" +
-            std::to_string(TEXTURE_MAX_SIZE);
+    error = label + ": " + std::to_string(w) + "x" + std::to_string(h) + " pixels is larger than " +
+            std::to_string(TEXTURE_MAX_SIZE) + "x" + std::to_string(TEXTURE_MAX_SIZE);
     return nullptr;
   }
   stbi_set_flip_vertically_on_load_thread(1);  // bottom row first
@@ -87,8 +85,8 @@ std::shared_ptr<Texture2D> DecodeTexture(std::span<const uint8_t> bytes, std::st
 std::shared_ptr<Texture2D> LoadTexture(const std::filesystem::path& path, std::string& error) {
   std::string bytes;
   if (!ReadWholeFile(path, TEXTURE_FILE_MAX_BYTES, bytes, error)) return nullptr;
-  auto texture = DecodeTexture(
-      {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, path.filename().string(), error);
+  auto texture = DecodeTexture({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()},
+                               path.filename().string(), error);
   if (texture) texture->SetName(path.stem().string());
   return texture;
 }

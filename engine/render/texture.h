@@ -20,7 +20,7 @@ namespace engine {
 enum class FilterMode : uint8_t { Point, Bilinear, Trilinear };
 enum class TextureWrapMode : uint8_t { Repeat, Clamp, Mirror };
 
-inline constexpr int TEXTURE_MAX_SIZE = 8192;                 // pixels per side
+inline constexpr int TEXTURE_MAX_SIZE = 8192;                  // pixels per side
 inline constexpr uint64_t TEXTURE_FILE_MAX_BYTES = 64u << 20;  // encoded file
 
 class Texture2D : public Object {

@@ -84,9 +84,14 @@ void RecordWait(Routine::promise_type& p, WaitKind kind, double seconds) {
   p.wait = kind;
   p.frame = t.frameCount;
   switch (kind) {
-    case WaitKind::GameSeconds: p.until = Time::GameTime() + seconds; break;
-    case WaitKind::RealSeconds: p.until = t.realtimeSinceStartup + seconds; break;
-    default: p.until = 0;
+    case WaitKind::GameSeconds:
+      p.until = Time::GameTime() + seconds;
+      break;
+    case WaitKind::RealSeconds:
+      p.until = t.realtimeSinceStartup + seconds;
+      break;
+    default:
+      p.until = 0;
   }
 }
 }  // namespace detail

@@ -123,12 +123,18 @@ void RoutineScheduler::ResumeAfterUpdate() {
   const TimeState& t = time_;
   ResumeWhere([&](Routine::promise_type& p) {
     switch (p.wait) {
-      case WaitKind::NextFrame: return p.frame < t.frameCount;
-      case WaitKind::GameSeconds: return t.time >= p.until;
-      case WaitKind::RealSeconds: return t.realtimeSinceStartup >= p.until;
-      case WaitKind::Condition: return p.condition(p.conditionContext) == p.expected;
-      case WaitKind::OtherRoutine: return !IsRunning(p.waitingOn);
-      default: return false;
+      case WaitKind::NextFrame:
+        return p.frame < t.frameCount;
+      case WaitKind::GameSeconds:
+        return t.time >= p.until;
+      case WaitKind::RealSeconds:
+        return t.realtimeSinceStartup >= p.until;
+      case WaitKind::Condition:
+        return p.condition(p.conditionContext) == p.expected;
+      case WaitKind::OtherRoutine:
+        return !IsRunning(p.waitingOn);
+      default:
+        return false;
     }
   });
 }

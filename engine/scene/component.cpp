@@ -1,11 +1,11 @@
 #include "engine/scene/component.h"
 
-#include <cxxabi.h>
-
 #include <cstdlib>
 #include <mutex>
 #include <typeindex>
 #include <unordered_map>
+
+#include <cxxabi.h>
 
 #include "engine/core/log.h"
 #include "engine/routine/routine.h"

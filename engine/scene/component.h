@@ -15,8 +15,8 @@
 // per-frame hooks the class overrides, so that the loop calls only those.
 #include <functional>
 #include <memory>
-#include <typeinfo>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/object.h"
@@ -100,7 +100,7 @@ class Component : public Object {
   bool startQueued_ = false;
   bool enabledNotified_ = false;  // OnEnable ran and OnDisable has not
   bool destroyQueued_ = false;
-  bool destroyed_ = false;        // OnDestroy ran
+  bool destroyed_ = false;  // OnDestroy ran
   int32_t hookSlot_[3] = {-1, -1, -1};
   uint32_t routineCount_ = 0;
   uint32_t invokeCount_ = 0;
@@ -113,8 +113,7 @@ constexpr uint8_t HookMaskOf() {
   if constexpr (!std::is_same_v<decltype(&Self::FixedUpdate), void (Component::*)()>)
     mask |= kHookFixedUpdate;
   if constexpr (!std::is_same_v<decltype(&Self::Update), void (Component::*)()>) mask |= kHookUpdate;
-  if constexpr (!std::is_same_v<decltype(&Self::LateUpdate), void (Component::*)()>)
-    mask |= kHookLateUpdate;
+  if constexpr (!std::is_same_v<decltype(&Self::LateUpdate), void (Component::*)()>) mask |= kHookLateUpdate;
   return mask;
 }
 const char* DemangledName(const std::type_info& type);

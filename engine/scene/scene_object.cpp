@@ -95,7 +95,6 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
   world.RefreshActive(*this);
 }
 
-
 int SceneObject::GetSiblingIndex() const {
   const auto& list = parent_ ? parent_->children_ : scene_->roots_;
   for (size_t i = 0; i < list.size(); ++i)

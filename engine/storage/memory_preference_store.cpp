@@ -10,8 +10,7 @@ float MemoryPreferenceStore::GetFloat(std::string_view key, float defaultValue) 
   return entries_.GetFloat(key, defaultValue);
 }
 
-std::string MemoryPreferenceStore::GetString(std::string_view key,
-                                             std::string_view defaultValue) const {
+std::string MemoryPreferenceStore::GetString(std::string_view key, std::string_view defaultValue) const {
   return entries_.GetString(key, defaultValue);
 }
 
@@ -30,9 +29,7 @@ bool MemoryPreferenceStore::SetString(std::string_view key, std::string_view val
   return true;
 }
 
-bool MemoryPreferenceStore::HasKey(std::string_view key) const {
-  return entries_.Find(key) != nullptr;
-}
+bool MemoryPreferenceStore::HasKey(std::string_view key) const { return entries_.Find(key) != nullptr; }
 
 bool MemoryPreferenceStore::DeleteKey(std::string_view key) {
   entries_.Erase(key);

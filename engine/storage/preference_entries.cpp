@@ -7,9 +7,12 @@ namespace engine {
 
 PreferenceType TypeOf(const PreferenceValue& value) {
   switch (value.index()) {
-    case 0: return PreferenceType::Int;
-    case 1: return PreferenceType::Float;
-    default: return PreferenceType::String;
+    case 0:
+      return PreferenceType::Int;
+    case 1:
+      return PreferenceType::Float;
+    default:
+      return PreferenceType::String;
   }
 }
 
@@ -58,8 +61,7 @@ float PreferenceEntries::GetFloat(std::string_view key, float defaultValue) cons
   return f ? *f : defaultValue;
 }
 
-std::string PreferenceEntries::GetString(std::string_view key,
-                                         std::string_view defaultValue) const {
+std::string PreferenceEntries::GetString(std::string_view key, std::string_view defaultValue) const {
   const PreferenceValue* value = Find(key);
   const std::string* s = value ? std::get_if<std::string>(value) : nullptr;
   return s ? *s : std::string(defaultValue);

@@ -1,8 +1,5 @@
 #include "engine/storage/sqlite_preference_store.h"
 
-#include <sqlite3.h>
-#include <sys/stat.h>
-
 #include <bit>
 #include <climits>
 #include <filesystem>
@@ -10,6 +7,8 @@
 #include <system_error>
 
 #include <fmt/format.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
 
 #include "engine/core/log.h"
 
@@ -38,9 +37,7 @@ bool IsDamage(int resultCode) {
   return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
-std::string ErrorText(sqlite3* db) {
-  return db ? sqlite3_errmsg(db) : "out of memory";
-}
+std::string ErrorText(sqlite3* db) { return db ? sqlite3_errmsg(db) : "out of memory"; }
 
 std::string OneLine(std::string text) {
   std::string out;
@@ -224,10 +221,10 @@ SqlitePreferenceStore::SqlitePreferenceStore(std::string path, SqlitePreferenceS
     std::string moveError;
     std::string moved = MoveAside(&moveError);
     if (moved.empty()) {
-      Log::Error(fmt::format(
-          "Preference store {} is damaged ({}) and could not be moved aside ({}); "
-          "preferences will not be saved",
-          path_, result.reason, moveError));
+      Log::Error(
+          fmt::format("Preference store {} is damaged ({}) and could not be moved aside ({}); "
+                      "preferences will not be saved",
+                      path_, result.reason, moveError));
       return;
     }
     movedAsidePath_ = moved;
@@ -257,8 +254,8 @@ SqlitePreferenceStore::SqlitePreferenceStore(std::string path, SqlitePreferenceS
       if (fallback.damaged) break;
     }
   }
-  Log::Error(fmt::format("Preference store {} cannot be opened ({}); preferences will not be saved",
-                         path_, result.reason));
+  Log::Error(fmt::format("Preference store {} cannot be opened ({}); preferences will not be saved", path_,
+                         result.reason));
   status_ = PreferenceStoreStatus::Unavailable;
 }
 
@@ -323,8 +320,8 @@ SqlitePreferenceStore::OpenResult SqlitePreferenceStore::TryOpen(OpenMode mode) 
     if (rc != SQLITE_OK) return fail(rc, false);
     if (journalMode != "wal") {
       Log::Warning(fmt::format(
-          "Preference store {} cannot use a write-ahead log (journal mode {}); using a synced journal",
-          path_, journalMode));
+          "Preference store {} cannot use a write-ahead log (journal mode {}); using a synced journal", path_,
+          journalMode));
     }
   }
   // EXTRA: every commit is synced, and in rollback-journal mode the journal's
@@ -335,9 +332,9 @@ SqlitePreferenceStore::OpenResult SqlitePreferenceStore::TryOpen(OpenMode mode) 
     rc = RunStatement(db_, kCreateTable);
     if (rc != SQLITE_OK) return fail(rc, false);
   }
-  for (auto [sql, stmt] : {std::pair{kSelectAll, &selectAll_}, std::pair{kSelectOne, &selectOne_},
-                           std::pair{kUpsert, &upsert_}, std::pair{kDeleteOne, &deleteOne_},
-                           std::pair{kDeleteAll, &deleteAll_}}) {
+  for (auto [sql, stmt] :
+       {std::pair{kSelectAll, &selectAll_}, std::pair{kSelectOne, &selectOne_}, std::pair{kUpsert, &upsert_},
+        std::pair{kDeleteOne, &deleteOne_}, std::pair{kDeleteAll, &deleteAll_}}) {
     rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr);
     if (rc != SQLITE_OK) return fail(rc, false);
   }
@@ -413,9 +410,14 @@ void SqlitePreferenceStore::RememberFileIdentities() {
 
 bool SqlitePreferenceStore::CanWrite(std::string* reason) {
   switch (status_) {
-    case PreferenceStoreStatus::Unavailable: *reason = "the store could not be opened"; return false;
-    case PreferenceStoreStatus::ReadOnly: *reason = "the store is read-only"; return false;
-    case PreferenceStoreStatus::Ready: break;
+    case PreferenceStoreStatus::Unavailable:
+      *reason = "the store could not be opened";
+      return false;
+    case PreferenceStoreStatus::ReadOnly:
+      *reason = "the store is read-only";
+      return false;
+    case PreferenceStoreStatus::Ready:
+      break;
   }
   // SQLite keeps writing through its open descriptors when the files are
   // unlinked or replaced; such writes would be lost, so they are refused.
@@ -425,8 +427,8 @@ bool SqlitePreferenceStore::CanWrite(std::string* reason) {
     *reason = "the database file was removed or replaced";
     return false;
   }
-  if (walId_.known && (!StatIdentity(path_ + "-wal", &device, &inode) || device != walId_.device ||
-                       inode != walId_.inode)) {
+  if (walId_.known &&
+      (!StatIdentity(path_ + "-wal", &device, &inode) || device != walId_.device || inode != walId_.inode)) {
     *reason = "the write-ahead log was removed or replaced";
     return false;
   }
@@ -486,26 +488,19 @@ float SqlitePreferenceStore::GetFloat(std::string_view key, float defaultValue) 
   return mirror_.GetFloat(key, defaultValue);
 }
 
-std::string SqlitePreferenceStore::GetString(std::string_view key,
-                                             std::string_view defaultValue) const {
+std::string SqlitePreferenceStore::GetString(std::string_view key, std::string_view defaultValue) const {
   return mirror_.GetString(key, defaultValue);
 }
 
-bool SqlitePreferenceStore::SetInt(std::string_view key, int32_t value) {
-  return Write(key, value);
-}
+bool SqlitePreferenceStore::SetInt(std::string_view key, int32_t value) { return Write(key, value); }
 
-bool SqlitePreferenceStore::SetFloat(std::string_view key, float value) {
-  return Write(key, value);
-}
+bool SqlitePreferenceStore::SetFloat(std::string_view key, float value) { return Write(key, value); }
 
 bool SqlitePreferenceStore::SetString(std::string_view key, std::string_view value) {
   return Write(key, std::string(value));
 }
 
-bool SqlitePreferenceStore::HasKey(std::string_view key) const {
-  return mirror_.Find(key) != nullptr;
-}
+bool SqlitePreferenceStore::HasKey(std::string_view key) const { return mirror_.Find(key) != nullptr; }
 
 bool SqlitePreferenceStore::DeleteKey(std::string_view key) {
   if (!mirror_.Find(key)) return true;

@@ -43,7 +43,9 @@ class HeadlessWorld {
 
   SceneObject& CreateObject(std::string name = "New Object") { return world_->CreateObject(std::move(name)); }
   // Adds a scene to the build list and loads it (it is live after one frame).
-  int AddScene(std::string name, SceneBuilder builder) { return world_->AddSceneToBuild(std::move(name), std::move(builder)); }
+  int AddScene(std::string name, SceneBuilder builder) {
+    return world_->AddSceneToBuild(std::move(name), std::move(builder));
+  }
   void LoadSceneNow(const std::string& name, LoadSceneMode mode = LoadSceneMode::Single);
 
   // Input, as the app's event pump would feed it between frames.

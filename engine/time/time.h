@@ -7,17 +7,17 @@
 namespace engine {
 
 struct TimeState {
-  double time = 0;                 // scaled game time at the start of the frame
-  double unscaledTime = 0;         // unscaled time at the start of the frame
-  double fixedTime = 0;            // game time of the last fixed step
-  double realtimeSinceStartup = 0; // read from the clock
+  double time = 0;                  // scaled game time at the start of the frame
+  double unscaledTime = 0;          // unscaled time at the start of the frame
+  double fixedTime = 0;             // game time of the last fixed step
+  double realtimeSinceStartup = 0;  // read from the clock
   float deltaTime = 0;
   float unscaledDeltaTime = 0;
   float fixedDeltaTime = 0.02f;
   float maximumDeltaTime = 1.0f / 3.0f;
   float timeScale = 1;
   uint64_t frameCount = 0;
-  int targetFrameRate = -1;        // -1: as fast as the display allows
+  int targetFrameRate = -1;  // -1: as fast as the display allows
   bool inFixedTimeStep = false;
 };
 

@@ -1,4 +1,5 @@
 #include "engine/ui/button.h"
+
 #include "engine/reflect/type_builder.h"
 
 namespace engine {

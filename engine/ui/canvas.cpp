@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/world.h"
 #include "engine/reflect/type_builder.h"
+#include "engine/world.h"
 
 namespace engine {
 namespace {

@@ -25,7 +25,7 @@ class Canvas : public ComponentOf<Canvas> {
  public:
   RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
   int sortingOrder = 0;
-  float scaleFactor = 1;    // screen pixels per canvas unit
+  float scaleFactor = 1;  // screen pixels per canvas unit
   float planeDistance = 100;
   Ref<Camera> worldCamera;  // the camera of a camera canvas
 

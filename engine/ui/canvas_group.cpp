@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/scene/scene_object.h"
 #include "engine/reflect/type_builder.h"
+#include "engine/scene/scene_object.h"
 
 namespace engine {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/log.h"
+#include "engine/reflect/type_builder.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -10,7 +11,6 @@
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
 #include "engine/world.h"
-#include "engine/reflect/type_builder.h"
 
 namespace engine {
 
@@ -88,7 +88,8 @@ void Dropdown::Show() {
   Canvas* root = RootCanvasOf(gameObject());
   const RectTransform* own = rectTransform();
   if (!root || !own) {
-    Log::Warning("Dropdown " + gameObject().GetName() + " needs a RectTransform under a Canvas to show its list.");
+    Log::Warning("Dropdown " + gameObject().GetName() +
+                 " needs a RectTransform under a Canvas to show its list.");
     return;
   }
   World& world = World::Current();

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/reflect/type_builder.h"
 #include "engine/ui/event_dispatch.h"
 #include "engine/ui/graphic.h"
 #include "engine/world.h"
-#include "engine/reflect/type_builder.h"
 
 namespace engine {
 namespace {
@@ -98,12 +98,13 @@ void EventSystem::ProcessPress(SceneObject* hit) {
   // Pressing outside the selected widget deselects it.
   if (ui::FindHandler<ISelectHandler>(hit) != selected_.get()) SetSelectedGameObject(nullptr);
 
-  SceneObject* pressed =
-      ui::ExecuteHierarchy<IPointerDownHandler>(hit, [this](IPointerDownHandler& h) { h.OnPointerDown(data_); });
+  SceneObject* pressed = ui::ExecuteHierarchy<IPointerDownHandler>(
+      hit, [this](IPointerDownHandler& h) { h.OnPointerDown(data_); });
   if (!pressed) pressed = ui::FindHandler<IPointerClickHandler>(hit);
 
   const double now = Time::UnscaledTime();
-  if (pressed && data_.lastPress.get() == pressed && now - data_.clickTime < doubleClickTime) ++data_.clickCount;
+  if (pressed && data_.lastPress.get() == pressed && now - data_.clickTime < doubleClickTime)
+    ++data_.clickCount;
   else data_.clickCount = 1;
   data_.clickTime = now;
 
@@ -127,7 +128,8 @@ void EventSystem::ProcessDrag() {
   // The drag takes over: a pressed widget that is not the drag handler
   // lets go and will not be clicked.
   if (data_.pointerPress != data_.pointerDrag) {
-    ui::Execute<IPointerUpHandler>(data_.pointerPress, [this](IPointerUpHandler& h) { h.OnPointerUp(data_); });
+    ui::Execute<IPointerUpHandler>(data_.pointerPress,
+                                   [this](IPointerUpHandler& h) { h.OnPointerUp(data_); });
     data_.eligibleForClick = false;
     data_.pointerPress = nullptr;
     data_.rawPointerPress = nullptr;
@@ -139,7 +141,8 @@ void EventSystem::ProcessRelease(SceneObject* hit) {
   ui::Execute<IPointerUpHandler>(data_.pointerPress, [this](IPointerUpHandler& h) { h.OnPointerUp(data_); });
   SceneObject* clickHandler = ui::FindHandler<IPointerClickHandler>(hit);
   if (data_.pointerPress && data_.pointerPress.get() == clickHandler && data_.eligibleForClick) {
-    ui::Execute<IPointerClickHandler>(data_.pointerPress, [this](IPointerClickHandler& h) { h.OnPointerClick(data_); });
+    ui::Execute<IPointerClickHandler>(data_.pointerPress,
+                                      [this](IPointerClickHandler& h) { h.OnPointerClick(data_); });
   } else if (data_.pointerDrag && data_.dragging) {
     ui::ExecuteHierarchy<IDropHandler>(hit, [this](IDropHandler& h) { h.OnDrop(data_); });
   }
@@ -171,10 +174,12 @@ void EventSystem::HandleEnterExit(SceneObject* newEnter) {
   data_.pointerEnter = newEnter;
   chain.clear();
   for (SceneObject* o = old; o && o != root; o = o->parent()) chain.emplace_back(o);
-  for (auto& o : chain) ui::Execute<IPointerExitHandler>(o, [this](IPointerExitHandler& h) { h.OnPointerExit(data_); });
+  for (auto& o : chain)
+    ui::Execute<IPointerExitHandler>(o, [this](IPointerExitHandler& h) { h.OnPointerExit(data_); });
   chain.clear();
   for (SceneObject* o = newEnter; o && o != root; o = o->parent()) chain.emplace_back(o);
-  for (auto& o : chain) ui::Execute<IPointerEnterHandler>(o, [this](IPointerEnterHandler& h) { h.OnPointerEnter(data_); });
+  for (auto& o : chain)
+    ui::Execute<IPointerEnterHandler>(o, [this](IPointerEnterHandler& h) { h.OnPointerEnter(data_); });
   chain.clear();
   if (outer) walkingChain_ = false;
 }

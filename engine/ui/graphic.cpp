@@ -1,8 +1,8 @@
 #include "engine/ui/graphic.h"
 
+#include "engine/reflect/type_builder.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
-#include "engine/reflect/type_builder.h"
 
 namespace engine {
 

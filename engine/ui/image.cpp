@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+
 #include "engine/reflect/type_builder.h"
 
 namespace engine {

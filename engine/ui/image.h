@@ -4,10 +4,10 @@
 // `fillOrigin` (for the radial methods, clockwise unless told otherwise).
 #include <memory>
 
-#include "engine/ui/graphic.h"
-#include "engine/ui/rect.h"
 #include "engine/render/sprite.h"
 #include "engine/render/texture.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect.h"
 
 namespace engine {
 

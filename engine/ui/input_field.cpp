@@ -4,11 +4,11 @@
 #include <string_view>
 
 #include "engine/input/keys.h"
+#include "engine/reflect/type_builder.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/text.h"
 #include "engine/ui/utf8.h"
 #include "engine/world.h"
-#include "engine/reflect/type_builder.h"
 
 namespace engine {
 namespace {

@@ -22,10 +22,19 @@ class Text;
 
 class InputField : public ComponentOf<InputField, Selectable>, public IPointerClickHandler {
  public:
-  enum class ContentType { Standard, IntegerNumber, DecimalNumber, Alphanumeric, Name, EmailAddress, Password, Pin };
+  enum class ContentType {
+    Standard,
+    IntegerNumber,
+    DecimalNumber,
+    Alphanumeric,
+    Name,
+    EmailAddress,
+    Password,
+    Pin
+  };
   enum class LineType { SingleLine, MultiLine };
 
-  Ref<Text> textComponent;  // shows displayText()
+  Ref<Text> textComponent;   // shows displayText()
   Ref<Graphic> placeholder;  // enabled while the text is empty
   ContentType contentType = ContentType::Standard;
   LineType lineType = LineType::SingleLine;

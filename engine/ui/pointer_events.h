@@ -28,7 +28,7 @@ struct PointerEventData {
   Ref<SceneObject> pointerPress;     // handler of the press, none after a drag began elsewhere
   Ref<SceneObject> rawPointerPress;  // object hit when the press began
   Ref<SceneObject> lastPress;
-  Ref<SceneObject> pointerDrag;      // handler of the drag
+  Ref<SceneObject> pointerDrag;  // handler of the drag
   Ref<SceneObject> pointerCurrentRaycast;
   Ref<SceneObject> pointerPressRaycast;
   bool eligibleForClick = false;

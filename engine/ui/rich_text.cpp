@@ -16,7 +16,9 @@ struct Token {
   bool matched = false;
 };
 
-bool KnownTag(std::string_view name) { return name == "b" || name == "i" || name == "size" || name == "color"; }
+bool KnownTag(std::string_view name) {
+  return name == "b" || name == "i" || name == "size" || name == "color";
+}
 
 std::optional<float> HexByte(std::string_view hex) {
   int value = 0;
@@ -31,10 +33,10 @@ std::optional<Color> ParseColor(std::string_view value) {
     Color color;
   };
   static constexpr Named kNames[] = {
-      {"black", {0, 0, 0, 1}},        {"blue", {0, 0, 1, 1}},     {"cyan", {0, 1, 1, 1}},
-      {"green", {0, 0.5f, 0, 1}},     {"grey", {0.5f, 0.5f, 0.5f, 1}}, {"gray", {0.5f, 0.5f, 0.5f, 1}},
-      {"magenta", {1, 0, 1, 1}},      {"orange", {1, 0.647f, 0, 1}}, {"red", {1, 0, 0, 1}},
-      {"white", {1, 1, 1, 1}},        {"yellow", {1, 1, 0, 1}},
+      {"black", {0, 0, 0, 1}},    {"blue", {0, 0, 1, 1}},          {"cyan", {0, 1, 1, 1}},
+      {"green", {0, 0.5f, 0, 1}}, {"grey", {0.5f, 0.5f, 0.5f, 1}}, {"gray", {0.5f, 0.5f, 0.5f, 1}},
+      {"magenta", {1, 0, 1, 1}},  {"orange", {1, 0.647f, 0, 1}},   {"red", {1, 0, 0, 1}},
+      {"white", {1, 1, 1, 1}},    {"yellow", {1, 1, 0, 1}},
   };
   for (const Named& n : kNames)
     if (n.name == value) return n.color;

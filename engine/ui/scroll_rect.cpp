@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/reflect/type_builder.h"
 #include "engine/time/time.h"
 #include "engine/ui/rect_transform.h"
-#include "engine/reflect/type_builder.h"
 
 namespace engine {
 namespace {
@@ -18,7 +18,9 @@ float RubberDelta(float overStretching, float viewSize) {
   return (1 - 1 / (std::fabs(overStretching) * 0.55f / viewSize + 1)) * viewSize * sign;
 }
 
-bool Approximately(float a, float b) { return std::fabs(a - b) <= 1e-5f * std::max({1.0f, std::fabs(a), std::fabs(b)}); }
+bool Approximately(float a, float b) {
+  return std::fabs(a - b) <= 1e-5f * std::max({1.0f, std::fabs(a), std::fabs(b)});
+}
 
 }  // namespace
 

@@ -41,11 +41,13 @@ class ScrollRect : public ComponentOf<ScrollRect>,
   float elasticity = 0.1f;
   bool inertia = true;
   float decelerationRate = 0.135f;
-  float scrollSensitivity = 20;  // canvas units per wheel step
-  Vector2 velocity{0, 0};  // canvas units per second
+  float scrollSensitivity = 20;         // canvas units per wheel step
+  Vector2 velocity{0, 0};               // canvas units per second
   WidgetEvent<Vector2> onValueChanged;  // the normalised position, when it moves
 
-  Vector2 normalizedPosition() const { return {horizontalNormalizedPosition(), verticalNormalizedPosition()}; }
+  Vector2 normalizedPosition() const {
+    return {horizontalNormalizedPosition(), verticalNormalizedPosition()};
+  }
   float horizontalNormalizedPosition() const { return NormalizedPosition(0); }
   float verticalNormalizedPosition() const { return NormalizedPosition(1); }
   // Moves the content at once (and stops its movement along that axis).
@@ -82,7 +84,7 @@ class ScrollRect : public ComponentOf<ScrollRect>,
 
   bool dragging_ = false;
   bool scrolling_ = false;
-  Vector2 pointerStartCursor_{0, 0};   // canvas units
+  Vector2 pointerStartCursor_{0, 0};  // canvas units
   Vector2 contentStartPosition_{0, 0};
   Vector2 prevPosition_{0, 0};
   Rect prevView_, prevContent_;

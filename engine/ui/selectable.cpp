@@ -1,10 +1,10 @@
 #include "engine/ui/selectable.h"
 
-#include "engine/ui/canvas_group.h"
-#include "engine/ui/graphic.h"
-#include "engine/ui/event_system.h"
-#include "engine/ui/rect_transform.h"
 #include "engine/reflect/type_builder.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
 
 namespace engine {
 
@@ -21,11 +21,21 @@ SelectionState Selectable::currentSelectionState() const {
 Color Selectable::StateColor() const {
   Color c;
   switch (currentSelectionState()) {
-    case SelectionState::Normal: c = colors.normalColor; break;
-    case SelectionState::Highlighted: c = colors.highlightedColor; break;
-    case SelectionState::Pressed: c = colors.pressedColor; break;
-    case SelectionState::Selected: c = colors.selectedColor; break;
-    case SelectionState::Disabled: c = colors.disabledColor; break;
+    case SelectionState::Normal:
+      c = colors.normalColor;
+      break;
+    case SelectionState::Highlighted:
+      c = colors.highlightedColor;
+      break;
+    case SelectionState::Pressed:
+      c = colors.pressedColor;
+      break;
+    case SelectionState::Selected:
+      c = colors.selectedColor;
+      break;
+    case SelectionState::Disabled:
+      c = colors.disabledColor;
+      break;
   }
   return {c.r * colors.colorMultiplier, c.g * colors.colorMultiplier, c.b * colors.colorMultiplier, c.a};
 }
@@ -48,7 +58,8 @@ void Selectable::OnPointerExit(PointerEventData&) { isPointerInside_ = false; }
 void Selectable::OnDisable() {
   isPointerDown_ = isPointerInside_ = false;
   if (hasSelection_) {
-    if (EventSystem* system = EventSystem::current(); system && system->currentSelectedGameObject() == &gameObject())
+    if (EventSystem* system = EventSystem::current();
+        system && system->currentSelectedGameObject() == &gameObject())
       system->SetSelectedGameObject(nullptr);
     hasSelection_ = false;
   }

@@ -1,4 +1,5 @@
 #include "engine/ui/text.h"
+
 #include "engine/reflect/type_builder.h"
 
 namespace engine {
@@ -20,7 +21,8 @@ REFLECT_TYPE(engine::Text, engine::Graphic) {
   using engine::Text;
   type.Field("text", &Text::text);
   type.Property(
-      "font", [](const Text& t) { return t.font.name; }, [](Text& t, std::string name) { t.font.name = std::move(name); });
+      "font", [](const Text& t) { return t.font.name; },
+      [](Text& t, std::string name) { t.font.name = std::move(name); });
   type.Field("fontSize", &Text::fontSize);
   type.Field("alignment", &Text::alignment);
   type.Field("supportRichText", &Text::supportRichText);

@@ -4,16 +4,22 @@
 #include <string>
 #include <vector>
 
+#include "engine/ui/font_ref.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rich_text.h"
-#include "engine/ui/font_ref.h"
 
 namespace engine {
 
 enum class TextAnchor {
-  UpperLeft, UpperCenter, UpperRight,
-  MiddleLeft, MiddleCenter, MiddleRight,
-  LowerLeft, LowerCenter, LowerRight,
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight,
 };
 
 class Text : public ComponentOf<Text, Graphic> {

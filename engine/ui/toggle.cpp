@@ -1,8 +1,8 @@
 #include "engine/ui/toggle.h"
 
+#include "engine/reflect/type_builder.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/toggle_group.h"
-#include "engine/reflect/type_builder.h"
 
 namespace engine {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/ui/toggle.h"
 #include "engine/reflect/type_builder.h"
+#include "engine/ui/toggle.h"
 
 namespace engine {
 

@@ -35,7 +35,8 @@ Layout LayoutOf(const SceneObject& object) {
   for (size_t i = 0; i < object.componentCount(); ++i) {
     const Component& c = object.GetComponentAt(i);
     const std::type_info& type = typeid(c);
-    if (type == typeid(RectTransform)) layout.rect = layout.rect ? layout.rect : static_cast<const RectTransform*>(&c);
+    if (type == typeid(RectTransform))
+      layout.rect = layout.rect ? layout.rect : static_cast<const RectTransform*>(&c);
     else if (type == typeid(Canvas)) layout.canvas = static_cast<const Canvas*>(&c);
     else if (type == typeid(CanvasGroup)) layout.group = static_cast<const CanvasGroup*>(&c);
     else if (type == typeid(RectMask2D)) layout.mask = static_cast<const RectMask2D*>(&c);

@@ -16,7 +16,9 @@ std::string TypeFullName(const std::type_info& type) { return engine::detail::De
 void ApplicationManager::Awake() {
   Singleton<ApplicationManager>::Awake();
   engine::World& world = engine::World::Current();
-  if (debug) engine::Log::Info("Runtime: C++ " + std::to_string(__cplusplus) + ", " + world.platform().operatingSystem);
+  if (debug)
+    engine::Log::Info("Runtime: C++ " + std::to_string(__cplusplus) + ", " +
+                      world.platform().operatingSystem);
   world.platform().sleepTimeout = engine::SleepTimeout::NeverSleep;
   lastScreenOrientation_ = world.prefs().GetInt(LAST_SCREEN_ORIENTATION_KEY, 3);
 }

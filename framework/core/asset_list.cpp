@@ -1,8 +1,9 @@
 #include "framework/core/asset_list.h"
 
-#include <nlohmann/json.hpp>
 #include <system_error>
 #include <unordered_set>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/assets/bundle_builder.h"
 #include "engine/assets/file_io.h"
@@ -54,10 +55,10 @@ bool ParseAssetList(std::string_view text, AssetList& out, std::string& error) {
   try {
     nlohmann::json document = sj::ParseObject(kDoc, text, ASSET_LIST_MAX_BYTES);
     AssetList result;
-    result.manifestVersion = sj::Uint32(
-        kDoc, sj::Member(kDoc, document, "manifestVersion", "manifestVersion"), "manifestVersion");
-    const nlohmann::json& entries = sj::Array(kDoc, sj::Member(kDoc, document, "list", "list"),
-                                              "list", ASSET_LIST_MAX_ENTRIES);
+    result.manifestVersion =
+        sj::Uint32(kDoc, sj::Member(kDoc, document, "manifestVersion", "manifestVersion"), "manifestVersion");
+    const nlohmann::json& entries =
+        sj::Array(kDoc, sj::Member(kDoc, document, "list", "list"), "list", ASSET_LIST_MAX_ENTRIES);
     result.list.reserve(entries.size());
     std::unordered_set<std::string> seen;
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -69,8 +70,7 @@ bool ParseAssetList(std::string_view text, AssetList& out, std::string& error) {
       };
       AssetBundleInformation info;
       info.path = sj::BundleName(kDoc, field("path"), where + ".path");
-      if (!seen.insert(info.path).second)
-        sj::Fail(kDoc, where + ".path", "repeats \"" + info.path + "\"");
+      if (!seen.insert(info.path).second) sj::Fail(kDoc, where + ".path", "repeats \"" + info.path + "\"");
       info.variant = sj::String(kDoc, field("variant"), where + ".variant");
       info.version = sj::Uint32(kDoc, field("version"), where + ".version");
       result.list.push_back(std::move(info));
@@ -99,12 +99,10 @@ std::string AssetListToJson(const AssetList& list) {
 
 bool ReadAssetListFile(const std::filesystem::path& path, AssetList& out, std::string& error) {
   std::string text;
-  return engine::ReadWholeFile(path, ASSET_LIST_MAX_BYTES, text, error) &&
-         ParseAssetList(text, out, error);
+  return engine::ReadWholeFile(path, ASSET_LIST_MAX_BYTES, text, error) && ParseAssetList(text, out, error);
 }
 
-bool WriteAssetListFile(const std::filesystem::path& path, const AssetList& list,
-                        std::string& error) {
+bool WriteAssetListFile(const std::filesystem::path& path, const AssetList& list, std::string& error) {
   return engine::WriteFileAtomically(path, AssetListToJson(list), error);
 }
 
@@ -116,9 +114,8 @@ AssetList AssetListFromManifest(const engine::BundleManifest& manifest, uint32_t
   return list;
 }
 
-bool BuildAssetBundleFolder(const std::filesystem::path& contentFolder,
-                            const std::filesystem::path& outDir, AssetList& written,
-                            std::string& error) {
+bool BuildAssetBundleFolder(const std::filesystem::path& contentFolder, const std::filesystem::path& outDir,
+                            AssetList& written, std::string& error) {
   const std::filesystem::path platformFolder = outDir / BUNDLE_PLATFORM_NAME;
   const std::filesystem::path listPath = platformFolder / ASSET_LIST_FILE_NAME;
   std::error_code ec;
@@ -127,11 +124,10 @@ bool BuildAssetBundleFolder(const std::filesystem::path& contentFolder,
     return false;
   }
   AssetList previous;
-  if (std::filesystem::exists(listPath, ec) && !ReadAssetListFile(listPath, previous, error))
-    return false;
+  if (std::filesystem::exists(listPath, ec) && !ReadAssetListFile(listPath, previous, error)) return false;
   engine::BundleBuildResult built;
-  if (!engine::BuildBundles(contentFolder, platformFolder, BUNDLE_PLATFORM_NAME,
-                            previous.manifestVersion, built, error))
+  if (!engine::BuildBundles(contentFolder, platformFolder, BUNDLE_PLATFORM_NAME, previous.manifestVersion,
+                            built, error))
     return false;
   AssetList list = AssetListFromManifest(built.manifest, built.manifestVersion);
   if (!WriteAssetListFile(listPath, list, error)) return false;

@@ -56,8 +56,7 @@ std::string AssetListToJson(const AssetList& list);
 bool ReadAssetListFile(const std::filesystem::path& path, AssetList& out, std::string& error);
 // Writes under a temporary name and renames into place, so the previous file
 // survives a failed or interrupted write.
-bool WriteAssetListFile(const std::filesystem::path& path, const AssetList& list,
-                        std::string& error);
+bool WriteAssetListFile(const std::filesystem::path& path, const AssetList& list, std::string& error);
 
 // The list that describes a build: the manifest version and every bundle of
 // the manifest with its version.
@@ -67,8 +66,7 @@ AssetList AssetListFromManifest(const engine::BundleManifest& manifest, uint32_t
 // engine/assets/bundle_builder.h for the content layout): into
 // `outDir`/Android go the bundles, the manifest bundle "Android" and
 // "AssetList.json". Versions continue from a previous build in `outDir`.
-bool BuildAssetBundleFolder(const std::filesystem::path& contentFolder,
-                            const std::filesystem::path& outDir, AssetList& written,
-                            std::string& error);
+bool BuildAssetBundleFolder(const std::filesystem::path& contentFolder, const std::filesystem::path& outDir,
+                            AssetList& written, std::string& error);
 
 }  // namespace Quillon

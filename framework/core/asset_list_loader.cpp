@@ -181,8 +181,7 @@ void AssetListLoader::RequestServerList() {
           serverUpdateList_ = std::move(parsed);
         } else {
           serverUpdateList_ = localUpdateList_;
-          Log::Error("Could not access SERVER patch list. Reverting to local.\n" + url + "\n" +
-                     error);
+          Log::Error("Could not access SERVER patch list. Reverting to local.\n" + url + "\n" + error);
         }
         completedTasks_ += 1;
         Resume(Phase::ServerManifest, 1.0f);
@@ -201,8 +200,7 @@ void AssetListLoader::RequestServerManifest() {
   phase_ = Phase::Waiting;
   std::weak_ptr<bool> alive = alive_;
   transfer_ = engine::FetchBundle(
-      client_, cache_, std::move(request),
-      [this, alive, url, version](engine::BundleResult&& result) {
+      client_, cache_, std::move(request), [this, alive, url, version](engine::BundleResult&& result) {
         if (alive.expired()) return;
         transfer_ = 0;
         std::string error = result.error;
@@ -213,8 +211,7 @@ void AssetListLoader::RequestServerManifest() {
         }
         // A stored manifest that cannot be read would be found again next time.
         if (result.ok) cache_.Remove(BUNDLE_PLATFORM_NAME, version);
-        Log::Warning("Could not access SERVER manifest. Reverting to local.\n" + url + "\n" +
-                     error);
+        Log::Warning("Could not access SERVER manifest. Reverting to local.\n" + url + "\n" + error);
         completedTasks_ += 1;
         Resume(Phase::LocalManifest, 1.0f);
       });
@@ -303,8 +300,8 @@ void AssetListLoader::RequestBundle() {
   request.http = settings_.http;
   phase_ = Phase::Waiting;
   std::weak_ptr<bool> alive = alive_;
-  transfer_ = engine::FetchBundle(
-      client_, cache_, std::move(request), [this, alive](engine::BundleResult&& result) {
+  transfer_ =
+      engine::FetchBundle(client_, cache_, std::move(request), [this, alive](engine::BundleResult&& result) {
         if (alive.expired()) return;
         transfer_ = 0;
         Frame& current = stack_.back();
@@ -313,8 +310,8 @@ void AssetListLoader::RequestBundle() {
           localUpdateList_.SetVersion(current.path, current.information.version);
           completedTasks_ += 1;
         } else {
-          Log::Warning("Could not access asset bundle. Reverting to LOCAL version.\n:" +
-                       current.path + "\n" + result.error);
+          Log::Warning("Could not access asset bundle. Reverting to LOCAL version.\n:" + current.path + "\n" +
+                       result.error);
         }
         current.stage = Stage::Local;
         Resume(Phase::Bundles, 1.0f);

@@ -38,21 +38,21 @@ namespace Quillon {
 inline constexpr std::string_view BUNDLE_CACHE_FOLDER = "BundleCache";
 
 struct AssetListLoaderSettings {
-  std::string baseURL;                          // the bundle server's base address
-  std::filesystem::path assetListDirectory;     // persistent data: AssetList.json
-  std::filesystem::path assetBundleDirectory;   // read-only data: Android/...
-  bool debug = false;            // pauses between steps (see `pause`)
-  bool forceClearCache = false;  // empty the device cache first
-  bool forceOffline = false;     // never contact the server
+  std::string baseURL;                         // the bundle server's base address
+  std::filesystem::path assetListDirectory;    // persistent data: AssetList.json
+  std::filesystem::path assetBundleDirectory;  // read-only data: Android/...
+  bool debug = false;                          // pauses between steps (see `pause`)
+  bool forceClearCache = false;                // empty the device cache first
+  bool forceOffline = false;                   // never contact the server
   std::string patchVariant = ".patch";
   engine::HttpRequestOptions http;  // timeouts and size cap of every download
 };
 
 struct LoadedBundle {
-  std::string path;                     // the bundle's name
-  AssetBundleInformation information;   // its server entry (or the default one)
+  std::string path;                    // the bundle's name
+  AssetBundleInformation information;  // its server entry (or the default one)
   std::shared_ptr<const engine::BundleArchive> archive;
-  bool isPatch = false;                 // variant == patchVariant
+  bool isPatch = false;  // variant == patchVariant
 };
 
 class AssetListLoader : public ITask {
@@ -60,8 +60,7 @@ class AssetListLoader : public ITask {
   // Waits `seconds` of game time, then calls `resume` (on the main thread).
   using PauseFunction = std::function<void(float seconds, std::function<void()> resume)>;
 
-  AssetListLoader(AssetListLoaderSettings settings, engine::HttpClient& client,
-                  engine::BundleCache& cache);
+  AssetListLoader(AssetListLoaderSettings settings, engine::HttpClient& client, engine::BundleCache& cache);
   // Abandons a transfer in flight; no callback runs afterwards.
   ~AssetListLoader() override;
   AssetListLoader(const AssetListLoader&) = delete;
@@ -87,8 +86,7 @@ class AssetListLoader : public ITask {
   const AssetList& ServerUpdateList() const { return serverUpdateList_; }
   const engine::BundleManifest& Manifest() const { return manifest_; }
   // Every loaded bundle, patch or not, by name.
-  const std::map<std::string, std::shared_ptr<const engine::BundleArchive>, std::less<>>& Patches()
-      const {
+  const std::map<std::string, std::shared_ptr<const engine::BundleArchive>, std::less<>>& Patches() const {
     return patches_;
   }
 
@@ -104,8 +102,18 @@ class AssetListLoader : public ITask {
   std::filesystem::path AssetListPath() const;
 
  private:
-  enum class Phase { Idle, LocalList, ServerList, ServerManifest, LocalManifest, Bundles, Save,
-                     Waiting, Done, Failed };
+  enum class Phase {
+    Idle,
+    LocalList,
+    ServerList,
+    ServerManifest,
+    LocalManifest,
+    Bundles,
+    Save,
+    Waiting,
+    Done,
+    Failed
+  };
   enum class Stage { Start, Local, Dependencies, Handle };
   struct Frame {
     std::string path;

@@ -31,7 +31,9 @@ ManagerKeySource& KeySource() {
   return source;
 }
 
-bool IsDocumentName(std::string_view name) { return name.size() > 5 && name.substr(name.size() - 5) == ".json"; }
+bool IsDocumentName(std::string_view name) {
+  return name.size() > 5 && name.substr(name.size() - 5) == ".json";
+}
 
 }  // namespace
 
@@ -57,7 +59,8 @@ engine::AssetRegistry& AssetManager::Assets() {
   return *assets_;
 }
 
-void AssetManager::ReadWithLibrary(engine::ContentLibrary& library, const std::vector<AssetDocument>& documents,
+void AssetManager::ReadWithLibrary(engine::ContentLibrary& library,
+                                   const std::vector<AssetDocument>& documents,
                                    std::vector<engine::Object*>& out, std::vector<std::string>& errors) {
   std::vector<engine::ContentSource> sources;
   sources.reserve(documents.size());
@@ -69,8 +72,8 @@ void AssetManager::ReadWithLibrary(engine::ContentLibrary& library, const std::v
   for (size_t i = before; i < all.size(); ++i) out.push_back(all[i]);
 }
 
-bool AssetManager::ReadDocuments(const std::vector<AssetDocument>& documents, std::vector<engine::Object*>& into,
-                                 std::string& error, bool patches) {
+bool AssetManager::ReadDocuments(const std::vector<AssetDocument>& documents,
+                                 std::vector<engine::Object*>& into, std::string& error, bool patches) {
   std::vector<std::string> errors;
   if (reader_) {
     reader_(documents, into, errors);
@@ -108,7 +111,8 @@ void AssetManager::Initialize(const fs::path& resourceFolder) {
         documents.push_back({fs::relative(file, resourceFolder, ec).generic_string(), std::move(json)});
       else engine::Log::Error("Could not load asset document " + file.string() + ": " + error);
     }
-    for (const engine::ContentError& e : listing) engine::Log::Error("Could not load asset documents: " + e.ToString());
+    for (const engine::ContentError& e : listing)
+      engine::Log::Error("Could not load asset documents: " + e.ToString());
   }
   std::string error;
   if (!documents.empty()) ReadDocuments(documents, allResources_, error);

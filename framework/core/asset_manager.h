@@ -37,9 +37,9 @@ struct AssetDocument {
 // for the default reader), appending them to `out` in document order. Each
 // document loads whole or not at all; a failed one appends one line, naming
 // the document, to `errors`.
-using AssetDocumentReader = std::function<void(const std::vector<AssetDocument>& documents,
-                                               std::vector<engine::Object*>& out,
-                                               std::vector<std::string>& errors)>;
+using AssetDocumentReader =
+    std::function<void(const std::vector<AssetDocument>& documents, std::vector<engine::Object*>& out,
+                       std::vector<std::string>& errors)>;
 
 class AssetManager : public engine::ComponentOf<AssetManager, Singleton<AssetManager>>, public ITask {
  public:

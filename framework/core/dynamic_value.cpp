@@ -12,9 +12,10 @@ namespace {
 using Serialization::ValueType;
 
 constexpr ValueType kSupportedValueTypes[] = {
-    ValueType::Bool,    ValueType::Int,        ValueType::Float, ValueType::String,         ValueType::Vector2,
-    ValueType::Vector3, ValueType::Vector4,    ValueType::Quaternion, ValueType::Color, ValueType::AnimationCurve,
-    ValueType::KeyField,
+    ValueType::Bool,           ValueType::Int,        ValueType::Float,
+    ValueType::String,         ValueType::Vector2,    ValueType::Vector3,
+    ValueType::Vector4,        ValueType::Quaternion, ValueType::Color,
+    ValueType::AnimationCurve, ValueType::KeyField,
 };
 
 bool IsSupportedValueType(ValueType type) {
@@ -32,19 +33,24 @@ std::optional<ValueType> TextFormType(std::string_view typeName) {
 
 AnyValue DefaultOf(ValueType type) {
   switch (type) {
-    case ValueType::Quaternion: return engine::Quaternion(0, 0, 0, 0);
-    case ValueType::Color: return engine::Color::Clear();
-    case ValueType::Vector2: return engine::Vector2(0);
-    case ValueType::Vector3: return engine::Vector3(0);
-    case ValueType::Vector4: return engine::Vector4(0);
-    default: break;
+    case ValueType::Quaternion:
+      return engine::Quaternion(0, 0, 0, 0);
+    case ValueType::Color:
+      return engine::Color::Clear();
+    case ValueType::Vector2:
+      return engine::Vector2(0);
+    case ValueType::Vector3:
+      return engine::Vector3(0);
+    case ValueType::Vector4:
+      return engine::Vector4(0);
+    default:
+      break;
   }
   // Every other alternative value-initialises to its zero, false or empty.
   AnyValue value;
   size_t index = static_cast<size_t>(type);
-  [&]<size_t... I>(std::index_sequence<I...>) {
-    ((index == I ? (value.emplace<I>(), 0) : 0), ...);
-  }(std::make_index_sequence<static_cast<size_t>(ValueType::Count)>());
+  [&]<size_t... I>(std::index_sequence<I...>) { ((index == I ? (value.emplace<I>(), 0) : 0), ...); }
+  (std::make_index_sequence<static_cast<size_t>(ValueType::Count)>());
   return value;
 }
 
@@ -55,10 +61,14 @@ bool IsNumber(const AnyValue& value) {
 template <class N>
 bool CompareNumbers(N stored, N check, ComparisonMode mode) {
   switch (mode) {
-    case ComparisonMode::Equal: return check == stored;
-    case ComparisonMode::NotEqual: return check != stored;
-    case ComparisonMode::GreaterThan: return check > stored;
-    case ComparisonMode::LessThan: return check < stored;
+    case ComparisonMode::Equal:
+      return check == stored;
+    case ComparisonMode::NotEqual:
+      return check != stored;
+    case ComparisonMode::GreaterThan:
+      return check > stored;
+    case ComparisonMode::LessThan:
+      return check < stored;
   }
   return false;
 }
@@ -140,12 +150,14 @@ bool DynamicValue::Compare(const AnyValue& checkValue, ComparisonMode mode) cons
   const AnyValue check = field ? AnyValue(ObjectRef(KeyOf(*field))) : checkValue;
   if (IsNone(check)) return IsNone(stored);
   if (!IsTypeSupported(check))
-    throw std::invalid_argument("Object of type " + TypeNameOf(check) + " is not a number type or is not supported");
+    throw std::invalid_argument("Object of type " + TypeNameOf(check) +
+                                " is not a number type or is not supported");
   if (IsNumber(check)) {
     if (stored.index() != check.index())
       throw std::invalid_argument("Object of type " + TypeNameOf(check) +
                                   " is not a number type or is not supported with " + TypeNameOf(stored));
-    if (const auto* i = std::get_if<int32_t>(&check)) return CompareNumbers(std::get<int32_t>(stored), *i, mode);
+    if (const auto* i = std::get_if<int32_t>(&check))
+      return CompareNumbers(std::get<int32_t>(stored), *i, mode);
     return CompareNumbers(std::get<float>(stored), std::get<float>(check), mode);
   }
   const bool equal = stored == check;

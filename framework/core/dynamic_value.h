@@ -19,8 +19,8 @@ enum class ComparisonMode : int { Equal = 0, NotEqual = 1, GreaterThan = 2, Less
 
 class DynamicValue {
  public:
-  std::string storedType;     // the value's type name; empty means boolean
-  std::string storedValue;    // text form, for every type but engine objects
+  std::string storedType;   // the value's type name; empty means boolean
+  std::string storedValue;  // text form, for every type but engine objects
   ObjectRef storedObjectValue;
 
   DynamicValue() = default;

@@ -22,9 +22,11 @@ engine::Object* ObjectOf(const AnyValue& value) {
 }
 
 AnyValue FromSerialized(const Serialization::Value& value) {
-  return std::visit([](const auto& held) -> AnyValue {
+  return std::visit(
+      [](const auto& held) -> AnyValue {
         return AnyValue(std::in_place_type<std::decay_t<decltype(held)>>, held);
-      }, value);
+      },
+      value);
 }
 
 std::optional<Serialization::Value> ToSerialized(const AnyValue& value) {

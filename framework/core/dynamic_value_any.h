@@ -51,7 +51,7 @@ std::optional<Serialization::Value> ToSerialized(const AnyValue& value);
 
 template <class T>
 inline constexpr bool kIsObjectPointer =
-    std::is_pointer_v<T> && std::is_base_of_v<engine::Object, std::remove_cv_t<std::remove_pointer_t<T>>>;
+    std::is_pointer_v<T>&& std::is_base_of_v<engine::Object, std::remove_cv_t<std::remove_pointer_t<T>>>;
 
 // Boxes a C++ value: a pointer to an engine object becomes a reference.
 template <class T>

@@ -2,14 +2,15 @@
 
 namespace Quillon {
 
-bool Criteria::Check(const std::vector<Criteria>& criteria, const std::unordered_map<std::string, AnyValue>& values) {
+bool Criteria::Check(const std::vector<Criteria>& criteria,
+                     const std::unordered_map<std::string, AnyValue>& values) {
   if (criteria.empty()) return false;
   bool result = true;
   for (const Criteria& entry : criteria) {
     auto evaluate = [&] {
       auto it = values.find(entry.condition.key);
-      return entry.condition.Compare(it != values.end() ? it->second
-                                                        : DynamicValue::GetDefault(entry.condition.ValueType()));
+      return entry.condition.Compare(
+          it != values.end() ? it->second : DynamicValue::GetDefault(entry.condition.ValueType()));
     };
     if (entry.conditionalType == ConditionalType::And) {
       if (result) result = evaluate();

@@ -29,7 +29,8 @@ struct Criteria {
   // once when the running result is true, else takes the condition's result.
   // A value missing from `values` is checked as the default of the
   // condition's value type.
-  static bool Check(const std::vector<Criteria>& criteria, const std::unordered_map<std::string, AnyValue>& values);
+  static bool Check(const std::vector<Criteria>& criteria,
+                    const std::unordered_map<std::string, AnyValue>& values);
 };
 
 }  // namespace Quillon

@@ -20,7 +20,8 @@ std::unordered_map<int32_t, std::vector<engine::Ref<engine::SceneObject>>>& enti
 void Entity::OnAfterDeserialize() {
   information.clear();
   for (const DynamicValueData& entry : data)
-    if (!entry.key.empty() && !information.count(entry.key)) information.emplace(entry.key, entry.dynamicValue.Value());
+    if (!entry.key.empty() && !information.count(entry.key))
+      information.emplace(entry.key, entry.dynamicValue.Value());
 }
 
 const std::string& Entity::PrefsKey() const {
@@ -39,7 +40,8 @@ void Entity::Unlock() {
 void Entity::Lock() { PersistentData::SetInt(PrefsKey(), 0); }
 
 void Entity::GetSaveData(SaveDataMap& saveData) {
-  saveData[PrefsKey()] = SaveDataKeyValuePair{Name(), PersistentData::GetInt(PrefsKey(), DefaultUnlockValue())};
+  saveData[PrefsKey()] =
+      SaveDataKeyValuePair{Name(), PersistentData::GetInt(PrefsKey(), DefaultUnlockValue())};
 }
 
 void Entity::SetSaveData(const SaveDataMap& saveData) {

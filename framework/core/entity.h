@@ -29,7 +29,7 @@ class Entity : public Key, public ISaveData {
   engine::Ref<Entity> parent;
   bool unlockedByDefault = true;
   std::string description;
-  std::vector<DynamicValueData> data;                   // the authored values
+  std::vector<DynamicValueData> data;                     // the authored values
   std::unordered_map<std::string, AnyValue> information;  // the run-time values
 
   using Key::Key;

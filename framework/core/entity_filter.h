@@ -22,7 +22,8 @@ class EntityFilter : public Key {
   // False when the identification sits on `self`, else the entity check.
   virtual bool CheckFilter(const Identification* interest, const engine::SceneObject* self) const;
   // True only when every identification passes the check above.
-  virtual bool CheckFilter(std::span<const Identification* const> interestList, const engine::SceneObject* self) const;
+  virtual bool CheckFilter(std::span<const Identification* const> interestList,
+                           const engine::SceneObject* self) const;
 };
 
 }  // namespace Quillon

@@ -83,7 +83,8 @@ void Key::Initialize() { nameCached_ = false; }
 bool Key::ApplyPatch() {
   Key* target = GetKey(id);
   if (!target) {
-    engine::Log::Error("Can't apply patch to " + GetName() + " as no object exists with ID " + std::to_string(id));
+    engine::Log::Error("Can't apply patch to " + GetName() + " as no object exists with ID " +
+                       std::to_string(id));
     return false;
   }
   if (debug) engine::Log::Info("Patched object " + GetName());
@@ -108,7 +109,8 @@ AnyValue Key::Load(std::string_view key, const AnyValue& defaultValue) {
   AnyValue loaded;
   if (const auto* i = std::get_if<int32_t>(&defaultValue)) loaded = PersistentData::GetInt(prefsKey, *i);
   else if (const auto* f = std::get_if<float>(&defaultValue)) loaded = PersistentData::GetFloat(prefsKey, *f);
-  else if (const auto* s = std::get_if<std::string>(&defaultValue)) loaded = PersistentData::GetString(prefsKey, *s);
+  else if (const auto* s = std::get_if<std::string>(&defaultValue))
+    loaded = PersistentData::GetString(prefsKey, *s);
   else ThrowUnsupported(defaultValue);
   savedData[std::string(key)] = loaded;
   return loaded;
@@ -126,7 +128,8 @@ void Key::InitializeKeys(std::span<Key* const> keys) {
     auto [it, added] = r.byId.try_emplace(key->id, key);
     if (!added) {
       if (it->second != key)
-        engine::Log::Error("Duplicate keys found on " + key->GetName() + " with ID " + std::to_string(key->id));
+        engine::Log::Error("Duplicate keys found on " + key->GetName() + " with ID " +
+                           std::to_string(key->id));
       continue;
     }
     r.order.push_back(key);

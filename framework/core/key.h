@@ -15,8 +15,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/core/callback_list.h"
 #include "engine/content/asset.h"
+#include "engine/core/callback_list.h"
 #include "engine/core/object.h"
 #include "framework/core/dynamic_value_any.h"
 #include "framework/core/key_field.h"

@@ -7,9 +7,9 @@
 namespace Quillon {
 
 struct KeyField {
-  std::string name;  // display only
-  std::string guid;  // the authoring tool's identifier of the referenced asset
-  int32_t keyID = 0; // the referenced key's id
+  std::string name;   // display only
+  std::string guid;   // the authoring tool's identifier of the referenced asset
+  int32_t keyID = 0;  // the referenced key's id
 };
 
 }  // namespace Quillon

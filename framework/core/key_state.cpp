@@ -18,6 +18,4 @@ bool StateKey::ApplyPatch() {
 }  // namespace Quillon
 
 using Quillon::StateKey;
-REFLECT_TYPE(StateKey, Quillon::Key) {
-  type.Field("autoLoad", &StateKey::autoLoad);
-}
+REFLECT_TYPE(StateKey, Quillon::Key) { type.Field("autoLoad", &StateKey::autoLoad); }

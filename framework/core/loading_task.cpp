@@ -59,9 +59,7 @@ float TaskObserver::GetLoadedPercent(std::string_view key) {
   return static_cast<float>(static_cast<double>(completed) / static_cast<double>(total));
 }
 
-int TaskObserver::GetTaskCount(std::string_view key) {
-  return static_cast<int>(ListOf(key).size());
-}
+int TaskObserver::GetTaskCount(std::string_view key) { return static_cast<int>(ListOf(key).size()); }
 
 engine::CallbackList<>& TaskObserver::OnTasksUpdated() { return State().onTasksUpdated; }
 

@@ -50,8 +50,9 @@ class Singleton : public engine::Component {
       T& created = object.AddComponent<T>();
       localInstance = &created;
       world.DontDestroyOnLoad(object);
-      engine::Log::Info("No instance of type " + name +
-                        " exists in the scene, adding a new one now with the DontDestroyOnLoad functionality");
+      engine::Log::Info(
+          "No instance of type " + name +
+          " exists in the scene, adding a new one now with the DontDestroyOnLoad functionality");
     }
     return localInstance.get();
   }

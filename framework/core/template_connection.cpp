@@ -17,7 +17,8 @@ void TemplateConnection::AddTag(Tag& tag) {
 }
 
 void TemplateConnection::RemoveTag(Tag& tag) {
-  auto it = std::find_if(tags.begin(), tags.end(), [&](const engine::Ref<Tag>& t) { return t.get() == &tag; });
+  auto it =
+      std::find_if(tags.begin(), tags.end(), [&](const engine::Ref<Tag>& t) { return t.get() == &tag; });
   if (it != tags.end()) tags.erase(it);
 }
 

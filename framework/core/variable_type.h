@@ -11,7 +11,8 @@ enum class VariableType : int { None = -1, Bool = 0, Int = 1, Float = 2, String 
 namespace Types {
 // Type names (as AnyValue names them) indexed by the non-negative members of
 // VariableType: boolean, 32-bit integer, 32-bit float, string, engine object.
-inline constexpr std::array<std::string_view, 5> VariableTypes = {"Boolean", "Int32", "Single", "String", "Object"};
+inline constexpr std::array<std::string_view, 5> VariableTypes = {"Boolean", "Int32", "Single", "String",
+                                                                  "Object"};
 }  // namespace Types
 
 }  // namespace Quillon

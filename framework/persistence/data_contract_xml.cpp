@@ -1,13 +1,13 @@
 #include "framework/persistence/data_contract_xml.h"
 
-#include <pugixml.hpp>
-
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
 #include <string_view>
+
+#include <pugixml.hpp>
 
 #include "framework/persistence/nrbf_parser.h"
 #include "framework/persistence/record_traits.h"
@@ -146,29 +146,47 @@ Value Read(const pugi::xml_node& root, ValueType type) {
     return List<T>(root);
   };
   switch (type) {
-    case ValueType::Bool: return expect("boolean"), ParseBool(root);
-    case ValueType::Int: return expect("int"), ParseInt(root);
-    case ValueType::Float: return expect("float"), ParseFloating<float>(root);
-    case ValueType::Double: return expect("double"), ParseFloating<double>(root);
+    case ValueType::Bool:
+      return expect("boolean"), ParseBool(root);
+    case ValueType::Int:
+      return expect("int"), ParseInt(root);
+    case ValueType::Float:
+      return expect("float"), ParseFloating<float>(root);
+    case ValueType::Double:
+      return expect("double"), ParseFloating<double>(root);
     case ValueType::String:
       expect("string");
       return IsNil(root) ? Value() : Value(std::string(root.text().get()));
-    case ValueType::BoolList: return list(static_cast<bool*>(nullptr));
-    case ValueType::IntList: return list(static_cast<int32_t*>(nullptr));
-    case ValueType::FloatList: return list(static_cast<float*>(nullptr));
-    case ValueType::StringList: return list(static_cast<std::string*>(nullptr));
-    case ValueType::KeyField: return record(static_cast<KeyField*>(nullptr));
-    case ValueType::KeyFieldList: return list(static_cast<KeyField*>(nullptr));
-    case ValueType::Float2: return record(static_cast<Float2*>(nullptr));
-    case ValueType::Float3: return record(static_cast<Float3*>(nullptr));
-    case ValueType::Float4: return record(static_cast<Float4*>(nullptr));
-    case ValueType::Int2: return record(static_cast<Int2*>(nullptr));
-    case ValueType::Int3: return record(static_cast<Int3*>(nullptr));
-    case ValueType::Color4: return record(static_cast<Color4*>(nullptr));
-    case ValueType::KeyframeSerializable: return record(static_cast<KeyframeSerializable*>(nullptr));
+    case ValueType::BoolList:
+      return list(static_cast<bool*>(nullptr));
+    case ValueType::IntList:
+      return list(static_cast<int32_t*>(nullptr));
+    case ValueType::FloatList:
+      return list(static_cast<float*>(nullptr));
+    case ValueType::StringList:
+      return list(static_cast<std::string*>(nullptr));
+    case ValueType::KeyField:
+      return record(static_cast<KeyField*>(nullptr));
+    case ValueType::KeyFieldList:
+      return list(static_cast<KeyField*>(nullptr));
+    case ValueType::Float2:
+      return record(static_cast<Float2*>(nullptr));
+    case ValueType::Float3:
+      return record(static_cast<Float3*>(nullptr));
+    case ValueType::Float4:
+      return record(static_cast<Float4*>(nullptr));
+    case ValueType::Int2:
+      return record(static_cast<Int2*>(nullptr));
+    case ValueType::Int3:
+      return record(static_cast<Int3*>(nullptr));
+    case ValueType::Color4:
+      return record(static_cast<Color4*>(nullptr));
+    case ValueType::KeyframeSerializable:
+      return record(static_cast<KeyframeSerializable*>(nullptr));
     case ValueType::AnimationCurveSerializable:
       return record(static_cast<AnimationCurveSerializable*>(nullptr));
-    default: throw NotSupportedException("Type " + std::string(TypeName(type)) + " has no data-contract form");
+    default:
+      throw NotSupportedException("Type " + std::string(TypeName(type)) + " has no data-contract form");
   }
 }
 

@@ -1,11 +1,11 @@
 #include "framework/persistence/gzip.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <string>
+
+#include <zlib.h>
 
 #include "framework/persistence/serialize_errors.h"
 
@@ -24,7 +24,8 @@ std::string ZlibMessage(const z_stream& stream, int code) {
 
 std::vector<uint8_t> GzipCompress(std::span<const uint8_t> bytes) {
   z_stream stream{};
-  if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, kGzipWindowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+  if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, kGzipWindowBits, 8, Z_DEFAULT_STRATEGY) !=
+      Z_OK)
     throw SerializationException("gzip: cannot start the compressor");
   std::vector<uint8_t> out;
   size_t offset = 0;

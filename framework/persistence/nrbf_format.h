@@ -77,18 +77,23 @@ constexpr size_t FixedSize(PrimitiveType type) {
   switch (type) {
     case PrimitiveType::Boolean:
     case PrimitiveType::Byte:
-    case PrimitiveType::SByte: return 1;
+    case PrimitiveType::SByte:
+      return 1;
     case PrimitiveType::Int16:
-    case PrimitiveType::UInt16: return 2;
+    case PrimitiveType::UInt16:
+      return 2;
     case PrimitiveType::Int32:
     case PrimitiveType::UInt32:
-    case PrimitiveType::Single: return 4;
+    case PrimitiveType::Single:
+      return 4;
     case PrimitiveType::Double:
     case PrimitiveType::Int64:
     case PrimitiveType::UInt64:
     case PrimitiveType::TimeSpan:
-    case PrimitiveType::DateTime: return 8;
-    default: return 0;
+    case PrimitiveType::DateTime:
+      return 8;
+    default:
+      return 0;
   }
 }
 

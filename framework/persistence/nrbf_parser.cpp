@@ -22,8 +22,10 @@ bool IsObjectRecord(RecordType type) {
     case RecordType::BinaryArray:
     case RecordType::ArraySinglePrimitive:
     case RecordType::ArraySingleObject:
-    case RecordType::ArraySingleString: return true;
-    default: return false;
+    case RecordType::ArraySingleString:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -130,7 +132,10 @@ class Parser {
   uint32_t Utf8Char() {
     uint8_t lead = U8();
     if (lead < 0x80) return lead;
-    int extra = lead >= 0xC2 && lead <= 0xDF ? 1 : lead >= 0xE0 && lead <= 0xEF ? 2 : lead >= 0xF0 && lead <= 0xF4 ? 3 : -1;
+    int extra = lead >= 0xC2 && lead <= 0xDF   ? 1
+                : lead >= 0xE0 && lead <= 0xEF ? 2
+                : lead >= 0xF0 && lead <= 0xF4 ? 3
+                                               : -1;
     if (extra < 0) Fail("invalid UTF-8 character");
     uint32_t cp = lead & (0x3Fu >> extra);
     for (int i = 0; i < extra; ++i) {
@@ -198,13 +203,18 @@ class Parser {
   void AdditionalInfo(MemberTypeInfo& t) {
     switch (t.type) {
       case BinaryType::Primitive:
-      case BinaryType::PrimitiveArray: t.primitive = PrimitiveCode(); break;
-      case BinaryType::SystemClass: t.className = String(); break;
+      case BinaryType::PrimitiveArray:
+        t.primitive = PrimitiveCode();
+        break;
+      case BinaryType::SystemClass:
+        t.className = String();
+        break;
       case BinaryType::Class:
         t.className = String();
         LibraryId();
         break;
-      default: break;
+      default:
+        break;
     }
   }
 
@@ -226,7 +236,8 @@ class Parser {
       case RecordType::SystemClassWithMembersAndTypes:
       case RecordType::ClassWithMembersAndTypes: {
         auto info = ClassHeader();
-        if (type == RecordType::SystemClassWithMembersAndTypes || type == RecordType::ClassWithMembersAndTypes)
+        if (type == RecordType::SystemClassWithMembersAndTypes ||
+            type == RecordType::ClassWithMembersAndTypes)
           MemberTypes(*info);
         if (type == RecordType::ClassWithMembers || type == RecordType::ClassWithMembersAndTypes)
           info->libraryId = LibraryId();
@@ -234,7 +245,9 @@ class Parser {
         ClassBody(id, std::move(info), depth);
         break;
       }
-      case RecordType::BinaryObjectString: AddObject(id, StringObject{String()}); break;
+      case RecordType::BinaryObjectString:
+        AddObject(id, StringObject{String()});
+        break;
       case RecordType::ArraySinglePrimitive: {
         ArrayObject array;
         array.count = Count("array length", 0);
@@ -255,8 +268,11 @@ class Parser {
         AddObject(id, std::move(array));
         break;
       }
-      case RecordType::BinaryArray: AddObject(id, GeneralArray(depth)); break;
-      default: Fail("unexpected record type " + std::to_string(static_cast<int>(type)));
+      case RecordType::BinaryArray:
+        AddObject(id, GeneralArray(depth));
+        break;
+      default:
+        Fail("unexpected record type " + std::to_string(static_cast<int>(type)));
     }
     return id;
   }
@@ -325,7 +341,8 @@ class Parser {
       Need(static_cast<uint64_t>(array.count));  // each takes at least one byte
       for (int64_t i = 0; i < array.count; ++i) PrimitiveValue(array.primitive);
     }
-    array.raw.assign(bytes_.begin() + static_cast<ptrdiff_t>(start), bytes_.begin() + static_cast<ptrdiff_t>(pos_));
+    array.raw.assign(bytes_.begin() + static_cast<ptrdiff_t>(start),
+                     bytes_.begin() + static_cast<ptrdiff_t>(pos_));
     Spend(1);
   }
 
@@ -350,8 +367,11 @@ class Parser {
     while (true) {
       auto type = static_cast<RecordType>(U8());
       switch (type) {
-        case RecordType::BinaryLibrary: Library(); continue;  // may precede the object that uses it
-        case RecordType::ObjectNull: return {Slot::Kind::Null};
+        case RecordType::BinaryLibrary:
+          Library();
+          continue;  // may precede the object that uses it
+        case RecordType::ObjectNull:
+          return {Slot::Kind::Null};
         case RecordType::ObjectNullMultiple256:
         case RecordType::ObjectNullMultiple: {
           if (!inArray) Fail("run of nulls outside an array");

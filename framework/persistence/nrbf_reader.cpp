@@ -65,8 +65,10 @@ class Converter {
     if (slot.kind != Slot::Kind::Primitive || slot.primitive != expected)
       Fail("a value in " + std::string(where) + " is not of the expected primitive type");
     if constexpr (std::is_same_v<T, bool>) return slot.data != 0;
-    else if constexpr (std::is_same_v<T, int32_t>) return static_cast<int32_t>(static_cast<uint32_t>(slot.data));
-    else if constexpr (std::is_same_v<T, float>) return std::bit_cast<float>(static_cast<uint32_t>(slot.data));
+    else if constexpr (std::is_same_v<T, int32_t>)
+      return static_cast<int32_t>(static_cast<uint32_t>(slot.data));
+    else if constexpr (std::is_same_v<T, float>)
+      return std::bit_cast<float>(static_cast<uint32_t>(slot.data));
     else return std::bit_cast<double>(slot.data);
   }
 
@@ -87,7 +89,8 @@ class Converter {
 
   const ArrayObject& Array(const Slot& slot, std::string_view where) {
     const auto* array = std::get_if<ArrayObject>(&Deref(slot, where));
-    if (!array || array->lengths.size() != 1) Fail("a value in " + std::string(where) + " is not a one-dimensional array");
+    if (!array || array->lengths.size() != 1)
+      Fail("a value in " + std::string(where) + " is not a one-dimensional array");
     return *array;
   }
 
@@ -123,7 +126,9 @@ class Converter {
   }
 
   void Field(const Slot& slot, float& out, std::string_view where) { out = Primitive<float>(slot, where); }
-  void Field(const Slot& slot, int32_t& out, std::string_view where) { out = Primitive<int32_t>(slot, where); }
+  void Field(const Slot& slot, int32_t& out, std::string_view where) {
+    out = Primitive<int32_t>(slot, where);
+  }
   void Field(const Slot& slot, std::string& out, std::string_view where) { out = String(slot, where); }
   void Field(const Slot& slot, std::vector<KeyframeSerializable>& out, std::string_view where) {
     out.clear();
@@ -136,7 +141,8 @@ class Converter {
 
   template <class... Ts>
   bool TryRecords(const ClassObject& object, Value& out) {
-    return ((object.info->name == RecordTraits<Ts>::typeName ? (out = Record<Ts>(object), true) : false) || ...);
+    return ((object.info->name == RecordTraits<Ts>::typeName ? (out = Record<Ts>(object), true) : false) ||
+            ...);
   }
 
   Value List(const ClassObject& list) {
@@ -155,8 +161,9 @@ class Converter {
     }
     if (element == ListElementTraits<KeyField>::typeName) {
       std::vector<KeyField> out;
-      ForEachElement(items, size, name,
-                     [&](const Slot& slot) { out.push_back(Record<KeyField>(RecordObject<KeyField>(slot))); });
+      ForEachElement(items, size, name, [&](const Slot& slot) {
+        out.push_back(Record<KeyField>(RecordObject<KeyField>(slot)));
+      });
       return out;
     }
     Fail("lists of '" + std::string(element) + "' are not supported");

@@ -77,7 +77,6 @@ std::string ListTypeName() {
   return name;
 }
 
-
 class StreamWriter {
  public:
   std::vector<uint8_t> Write(const Value& value) {
@@ -223,7 +222,8 @@ class StreamWriter {
           } else if constexpr (std::is_same_v<T, std::string>) {
             strings_.emplace(v, id);
             StringRecord(id, v);
-          } else if constexpr (std::is_same_v<T, std::vector<bool>> || std::is_same_v<T, std::vector<int32_t>> ||
+          } else if constexpr (std::is_same_v<T, std::vector<bool>> ||
+                               std::is_same_v<T, std::vector<int32_t>> ||
                                std::is_same_v<T, std::vector<float>>) {
             PrimitiveList(id, v);
           } else if constexpr (std::is_same_v<T, std::vector<std::string>>) {
@@ -254,7 +254,8 @@ class StreamWriter {
   void ListRecord(int32_t id, const std::string& name, MemberType items, int32_t arrayId, size_t count) {
     if (!ReuseClass(id, name))
       ClassRecord(id, name, false, {"_items", "_size", "_version"},
-                  {std::move(items), {BinaryType::Primitive, PrimitiveType::Int32},
+                  {std::move(items),
+                   {BinaryType::Primitive, PrimitiveType::Int32},
                    {BinaryType::Primitive, PrimitiveType::Int32}});
     Reference(arrayId);
     I32(static_cast<int32_t>(count));

@@ -9,7 +9,8 @@ void PreferenceControl::SetInt(int32_t value) { PersistentData::SetInt(Preferenc
 
 // Wrapping, as the 32-bit arithmetic it mirrors (and without overflow UB).
 void PreferenceControl::Increment(int32_t amount) {
-  uint32_t sum = static_cast<uint32_t>(PersistentData::GetInt(PreferenceKey(), 0)) + static_cast<uint32_t>(amount);
+  uint32_t sum =
+      static_cast<uint32_t>(PersistentData::GetInt(PreferenceKey(), 0)) + static_cast<uint32_t>(amount);
   PersistentData::SetInt(PreferenceKey(), static_cast<int32_t>(sum));
 }
 

@@ -22,7 +22,8 @@ bool PreferenceFilter::Passes() const {
   if (std::holds_alternative<int32_t>(check))
     return checkValue.Compare(PersistentData::GetInt(key, Unbox<int32_t>(fallback).value_or(0)), compareMode);
   if (std::holds_alternative<float>(check))
-    return checkValue.Compare(PersistentData::GetFloat(key, Unbox<float>(fallback).value_or(0.0f)), compareMode);
+    return checkValue.Compare(PersistentData::GetFloat(key, Unbox<float>(fallback).value_or(0.0f)),
+                              compareMode);
   if (const auto* text = std::get_if<std::string>(&check))
     return PersistentData::GetString(key, Unbox<std::string>(fallback).value_or(std::string())) == *text;
   return false;
@@ -31,7 +32,9 @@ bool PreferenceFilter::Passes() const {
 void PreferenceFilter::OnEnable() {
   const bool pass = Passes();
   switch (filterPassAction) {
-    case StateMethod::Disable: gameObject().SetActive(pass); break;
+    case StateMethod::Disable:
+      gameObject().SetActive(pass);
+      break;
     case StateMethod::Destroy:
       if (!pass) engine::World::Current().Destroy(gameObject());
       break;

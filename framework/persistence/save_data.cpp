@@ -1,10 +1,10 @@
 #include "framework/persistence/save_data.h"
 
-#include <fmt/format.h>
-
 #include <charconv>
 #include <cmath>
 #include <limits>
+
+#include <fmt/format.h>
 
 #include "engine/core/log.h"
 
@@ -30,8 +30,8 @@ std::optional<double> ParseNumber(std::string_view text) {
 }
 
 template <class T, class Convert>
-std::optional<T> Restored(const SaveDataMap& data, std::string_view prefsKey, T fallback, std::string_view typeName,
-                          Convert convert) {
+std::optional<T> Restored(const SaveDataMap& data, std::string_view prefsKey, T fallback,
+                          std::string_view typeName, Convert convert) {
   auto it = data.find(prefsKey);
   if (it == data.end()) return fallback;
   std::optional<T> converted = convert(it->second.value);

@@ -7,9 +7,15 @@ namespace Quillon {
 void PreferenceSaveData::GetSaveData(SaveDataMap& data) {
   SaveDataValue value;
   switch (valueType) {
-    case ValueType::Int: value = PersistentData::GetInt(prefsKey, defaultIntValue); break;
-    case ValueType::Float: value = PersistentData::GetFloat(prefsKey, defaultFloatValue); break;
-    case ValueType::String: value = PersistentData::GetString(prefsKey, defaultStringValue); break;
+    case ValueType::Int:
+      value = PersistentData::GetInt(prefsKey, defaultIntValue);
+      break;
+    case ValueType::Float:
+      value = PersistentData::GetFloat(prefsKey, defaultFloatValue);
+      break;
+    case ValueType::String:
+      value = PersistentData::GetString(prefsKey, defaultStringValue);
+      break;
   }
   data[prefsKey] = SaveDataKeyValuePair{Name(), std::move(value)};
 }
@@ -20,7 +26,8 @@ void PreferenceSaveData::SetSaveData(const SaveDataMap& data) {
       if (auto value = RestoredInt(data, prefsKey, defaultIntValue)) PersistentData::SetInt(prefsKey, *value);
       break;
     case ValueType::Float:
-      if (auto value = RestoredFloat(data, prefsKey, defaultFloatValue)) PersistentData::SetFloat(prefsKey, *value);
+      if (auto value = RestoredFloat(data, prefsKey, defaultFloatValue))
+        PersistentData::SetFloat(prefsKey, *value);
       break;
     case ValueType::String:
       PersistentData::SetString(prefsKey, RestoredString(data, prefsKey, defaultStringValue));

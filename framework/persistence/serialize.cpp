@@ -16,8 +16,12 @@
 namespace Quillon::Serialization {
 namespace {
 
-KeyframeSerializable ToRecord(const engine::Keyframe& k) { return {k.inTangent, k.outTangent, k.time, k.value}; }
-engine::Keyframe FromRecord(const KeyframeSerializable& k) { return {k.time, k.value, k.inTangent, k.outTangent}; }
+KeyframeSerializable ToRecord(const engine::Keyframe& k) {
+  return {k.inTangent, k.outTangent, k.time, k.value};
+}
+engine::Keyframe FromRecord(const KeyframeSerializable& k) {
+  return {k.time, k.value, k.inTangent, k.outTangent};
+}
 
 AnimationCurveSerializable ToRecord(const engine::AnimationCurve& curve) {
   AnimationCurveSerializable record;
@@ -50,8 +54,9 @@ const Record& RecordOf(const Value& value, ValueType type) {
 
 const std::vector<ValueType>& Serialize::SpecialTypes() {
   static const std::vector<ValueType> types = {
-      ValueType::Vector2,    ValueType::Vector3, ValueType::Vector4,        ValueType::Quaternion, ValueType::Vector2Int,
-      ValueType::Vector3Int, ValueType::Color,   ValueType::AnimationCurve, ValueType::Keyframe,
+      ValueType::Vector2,    ValueType::Vector3,        ValueType::Vector4,
+      ValueType::Quaternion, ValueType::Vector2Int,     ValueType::Vector3Int,
+      ValueType::Color,      ValueType::AnimationCurve, ValueType::Keyframe,
   };
   return types;
 }
@@ -63,17 +68,26 @@ bool Serialize::Convertable(ValueType type) {
 
 ValueType Serialize::ConvertToSpecialType(ValueType type) {
   switch (type) {
-    case ValueType::Vector2: return ValueType::Float2;
-    case ValueType::Vector3: return ValueType::Float3;
+    case ValueType::Vector2:
+      return ValueType::Float2;
+    case ValueType::Vector3:
+      return ValueType::Float3;
     case ValueType::Vector4:
-    case ValueType::Quaternion: return ValueType::Float4;
-    case ValueType::Vector2Int: return ValueType::Int2;
-    case ValueType::Vector3Int: return ValueType::Int3;
-    case ValueType::Color: return ValueType::Color4;
-    case ValueType::AnimationCurve: return ValueType::AnimationCurveSerializable;
-    case ValueType::Keyframe: return ValueType::KeyframeSerializable;
+    case ValueType::Quaternion:
+      return ValueType::Float4;
+    case ValueType::Vector2Int:
+      return ValueType::Int2;
+    case ValueType::Vector3Int:
+      return ValueType::Int3;
+    case ValueType::Color:
+      return ValueType::Color4;
+    case ValueType::AnimationCurve:
+      return ValueType::AnimationCurveSerializable;
+    case ValueType::Keyframe:
+      return ValueType::KeyframeSerializable;
     default:
-      throw NotSupportedException("Type " + std::string(TypeName(type)) + " is not convertible as a special type");
+      throw NotSupportedException("Type " + std::string(TypeName(type)) +
+                                  " is not convertible as a special type");
   }
 }
 
@@ -120,7 +134,8 @@ Value Serialize::ConvertFromSpecialObject(const Value& record, ValueType type) {
     case ValueType::Vector4:
     case ValueType::Quaternion:
       // The record says which of the two it was written from.
-      return std::visit([](const auto& v) -> Value { return v; }, RecordOf<Float4>(record, type).ToSavedType());
+      return std::visit([](const auto& v) -> Value { return v; },
+                        RecordOf<Float4>(record, type).ToSavedType());
     case ValueType::Vector2Int: {
       const auto& r = RecordOf<Int2>(record, type);
       return engine::Vector2Int(r.x, r.y);
@@ -133,8 +148,10 @@ Value Serialize::ConvertFromSpecialObject(const Value& record, ValueType type) {
       const auto& r = RecordOf<Color4>(record, type);
       return engine::Color{r.r, r.g, r.b, r.a};
     }
-    case ValueType::AnimationCurve: return FromRecord(RecordOf<AnimationCurveSerializable>(record, type));
-    case ValueType::Keyframe: return FromRecord(RecordOf<KeyframeSerializable>(record, type));
+    case ValueType::AnimationCurve:
+      return FromRecord(RecordOf<AnimationCurveSerializable>(record, type));
+    case ValueType::Keyframe:
+      return FromRecord(RecordOf<KeyframeSerializable>(record, type));
     default:
       throw NotSupportedException("Could not deserialize object to type " + std::string(TypeName(type)));
   }
@@ -188,8 +205,9 @@ std::string Serialize::Save(std::string_view prefsTag, const Value& obj) {
 
 Value Serialize::Load(std::string_view prefsTag, ValueType type) {
   if (!prefsTag.empty() && !PersistentData::HasKey(prefsTag)) {
-    engine::Log::Error("Prefs tag " + std::string(prefsTag) +
-                       " does not exist, you must make sure it exists before trying to deserialize an object");
+    engine::Log::Error(
+        "Prefs tag " + std::string(prefsTag) +
+        " does not exist, you must make sure it exists before trying to deserialize an object");
     return std::monostate{};
   }
   std::string text = PersistentData::GetString(prefsTag, "");

@@ -31,7 +31,8 @@ size_t Mix(size_t seed, int32_t v) {
 
 std::variant<engine::Vector4, engine::Quaternion> Float4::ToSavedType() const {
   if (NamesType(storedType, TypeName(ValueType::Vector4))) return engine::Vector4(x, y, z, w);
-  if (NamesType(storedType, TypeName(ValueType::Quaternion))) return engine::Quaternion(w, x, y, z);  // GLM takes w first
+  if (NamesType(storedType, TypeName(ValueType::Quaternion)))
+    return engine::Quaternion(w, x, y, z);  // GLM takes w first
   throw NotSupportedException("Type " + storedType + " is not convertible as a special type");
 }
 

@@ -1,8 +1,8 @@
 #include "game/boot/boot_scene.h"
 
 #include <cmath>
-#include <string>
 #include <memory>
+#include <string>
 
 #include "engine/core/log.h"
 #include "engine/routine/routine.h"

@@ -1,12 +1,11 @@
 #pragma once
 // A scratch directory for one test, removed with everything in it at the end.
-#include <stdlib.h>
-
 #include <filesystem>
 #include <string>
 #include <system_error>
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 namespace test_support {
 

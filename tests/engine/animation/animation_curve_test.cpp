@@ -1,11 +1,11 @@
 #include "engine/animation/animation_curve.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/core/log.h"
 
@@ -35,15 +35,13 @@ TEST(AnimationCurveTest, EvaluatesTableOfCases) {
   const AnimationCurve ping = Wrapped(line, WrapMode::PingPong, WrapMode::PingPong);
   const AnimationCurve once = Wrapped(line, WrapMode::Once, WrapMode::Clamp);
   const AnimationCurve byDefault = Wrapped(line, WrapMode::Default, WrapMode::Default);
-  const AnimationCurve unknown =
-      Wrapped(line, static_cast<WrapMode>(3), static_cast<WrapMode>(99));
+  const AnimationCurve unknown = Wrapped(line, static_cast<WrapMode>(3), static_cast<WrapMode>(99));
   // Hand-computed at s = 0.25, dt = 2: h00 0.84375, h10 0.140625, h01 0.15625,
   // h11 -0.046875 -> 0.84375*1 + 0.140625*2*2 + 0.15625*3 - 0.046875*2*(-1) = 1.96875.
   const AnimationCurve hermite({{1, 1, 0, 2}, {3, 3, -1, 0}});
   const AnimationCurve stepOut({{0, 1, 0, kInf}, {1, 5, 0, 0}, {2, 9, 0, 0}});
   const AnimationCurve stepIn({{0, 1, 0, 0}, {1, 5, -kInf, 0}});
-  const AnimationCurve single = Wrapped(AnimationCurve({{2, 3, 1, 1}}), WrapMode::Loop,
-                                        WrapMode::PingPong);
+  const AnimationCurve single = Wrapped(AnimationCurve({{2, 3, 1, 1}}), WrapMode::Loop, WrapMode::PingPong);
   const AnimationCurve zeroSpan =
       Wrapped(AnimationCurve({{1, 2, 0, 0}, {1, 5, 0, 0}}), WrapMode::Loop, WrapMode::Loop);
 
@@ -82,8 +80,7 @@ TEST(AnimationCurveTest, EvaluatesTableOfCases) {
       {"ping-pong before", ping, -0.5f, 1},
       {"ping-pong far before", ping, -3, 2},
       {"ping-pong shifted", Wrapped(shifted, WrapMode::PingPong, WrapMode::PingPong), 3.5f, 3},
-      {"mixed: loop before, clamp after", Wrapped(line, WrapMode::Loop, WrapMode::ClampForever),
-       5, 4},
+      {"mixed: loop before, clamp after", Wrapped(line, WrapMode::Loop, WrapMode::ClampForever), 5, 4},
       {"loop over zero span clamps", zeroSpan, 3, 5},
       {"not-a-number time gives first key", line, std::nanf(""), 0},
   };
@@ -97,8 +94,7 @@ TEST(AnimationCurveTest, EasyConstructorsWithEqualTimesGiveOneKey) {
   EXPECT_EQ(AnimationCurve::Linear(1, 2, 1, 5).keys, (std::vector<Keyframe>{{1, 2, 0, 0}}));
   EXPECT_EQ(AnimationCurve::EaseInOut(1, 2, 1, 5).length(), 1);
   EXPECT_EQ(AnimationCurve::Constant(1, 1, 5).length(), 1);
-  EXPECT_EQ(AnimationCurve::Linear(0, 0, 2, 4).keys,
-            (std::vector<Keyframe>{{0, 0, 2, 2}, {2, 4, 2, 2}}));
+  EXPECT_EQ(AnimationCurve::Linear(0, 0, 2, 4).keys, (std::vector<Keyframe>{{0, 0, 2, 2}, {2, 4, 2, 2}}));
 }
 
 TEST(AnimationCurveTest, KeysStaySortedThroughEdits) {

@@ -1,8 +1,8 @@
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "engine/animation/animator.h"
 #include "engine/testing/headless_world.h"
@@ -35,7 +35,8 @@ TEST(AnimatorControllerRead, ReadsTheDocumentedFormat) {
     ],
     "anyState": [{"to": "Shown", "canTransitionToSelf": true,
                   "conditions": [{"parameter": "Show", "mode": "if"}]}]
-  })", "panel.json", error);
+  })",
+                                  "panel.json", error);
   ASSERT_TRUE(c) << error;
   EXPECT_EQ(c->name, "Panel");
   EXPECT_EQ(c->defaultState, 1);
@@ -113,8 +114,10 @@ TEST(AnimatorControllerRead, RejectsBadDocumentsNamingTheField) {
       {R"({"states": [{"name": "A", "curves": [{"property": "p", "keys": [[0, 1], [0, 2]]}]}]})",
        "c.json: \"states[0].curves[0].keys[1]\" repeats the time of another key"},
       {R"({"states": [{"name": "A", "curves": [{"property": "p", "keys": [[0, 1, 2]]}]}]})",
-       "c.json: \"states[0].curves[0].keys[0]\" must be [time, value] or [time, value, inTangent, outTangent]"},
-      {R"({"states": [{"name": "A", "length": 1e39}]})", "c.json: \"states[0].length\" must be a finite number"},
+       "c.json: \"states[0].curves[0].keys[0]\" must be [time, value] or [time, value, inTangent, "
+       "outTangent]"},
+      {R"({"states": [{"name": "A", "length": 1e39}]})",
+       "c.json: \"states[0].length\" must be a finite number"},
       {R"({"defaultState": "Z", "states": [{"name": "A"}]})", "c.json: \"defaultState\" names no state 'Z'"},
       {R"({"states": [{"name": "A", "transitions": [{"to": "A", "exitTme": 1}]}]})",
        "c.json: \"states[0].transitions[0].exitTme\" is not a known member"},

@@ -1,9 +1,10 @@
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
+#include "engine/animation/animator.h"
 
 #include <cstdio>
 
-#include "engine/animation/animator.h"
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include "engine/testing/headless_world.h"
 
 namespace engine {
@@ -29,8 +30,8 @@ class JournalBehaviour : public StateBehaviourOf<JournalBehaviour> {
  private:
   void Note(const char* event, const AnimatorStateInfo& s) {
     char line[96];
-    std::snprintf(line, sizeof line, "%s %.*s %.2f", event, static_cast<int>(s.name.size()),
-                  s.name.data(), s.normalizedTime);
+    std::snprintf(line, sizeof line, "%s %.*s %.2f", event, static_cast<int>(s.name.size()), s.name.data(),
+                  s.normalizedTime);
     journal->push_back(line);
   }
 };
@@ -72,8 +73,7 @@ class AnimatorTest : public ::testing::Test {
     Animator& a = o.AddComponent<Animator>();
     auto controller = Controller(json);
     if (withJournal)
-      for (const AnimatorState& s : controller->states())
-        a.AddBehaviour<JournalBehaviour>(s.name, &journal);
+      for (const AnimatorState& s : controller->states()) a.AddBehaviour<JournalBehaviour>(s.name, &journal);
     a.SetController(controller);
     return a;
   }
@@ -125,8 +125,8 @@ TEST_F(AnimatorTest, EntersDefaultStateAndNotifiesBehavioursWithNormalisedTime) 
   Make(kCharacter);
   EXPECT_THAT(journal, ElementsAre("enter Idle 0.00"));
   h.Step(3);
-  EXPECT_THAT(journal, ElementsAre("enter Idle 0.00", "update Idle 0.10", "update Idle 0.20",
-                                   "update Idle 0.30"));
+  EXPECT_THAT(journal,
+              ElementsAre("enter Idle 0.00", "update Idle 0.10", "update Idle 0.20", "update Idle 0.30"));
 }
 
 TEST_F(AnimatorTest, TransitionsFollowConditionsAndExitTimes) {
@@ -141,8 +141,8 @@ TEST_F(AnimatorTest, TransitionsFollowConditionsAndExitTimes) {
   h.Step();
   EXPECT_TRUE(a.IsInState("Idle"));
   EXPECT_THAT(journal, ElementsAre("enter Idle 0.00", "update Idle 0.10", "update Idle 0.20",
-                                   "exit Idle 0.20", "enter Run 0.00", "update Run 0.05",
-                                   "update Run 0.10", "exit Run 0.10", "enter Idle 0.00"));
+                                   "exit Idle 0.20", "enter Run 0.00", "update Run 0.05", "update Run 0.10",
+                                   "exit Run 0.10", "enter Idle 0.00"));
 
   // The any-state trigger fires once and is consumed; Hit leaves at its end.
   journal.clear();
@@ -154,10 +154,9 @@ TEST_F(AnimatorTest, TransitionsFollowConditionsAndExitTimes) {
   EXPECT_TRUE(a.IsInState("Hit"));
   h.Step();
   EXPECT_TRUE(a.IsInState("Idle"));
-  EXPECT_THAT(journal, ElementsAre("update Idle 0.10", "exit Idle 0.10", "enter Hit 0.00",
-                                   "update Hit 0.20", "update Hit 0.40", "update Hit 0.60",
-                                   "update Hit 0.80", "update Hit 1.00", "exit Hit 1.00",
-                                   "enter Idle 0.00"));
+  EXPECT_THAT(journal, ElementsAre("update Idle 0.10", "exit Idle 0.10", "enter Hit 0.00", "update Hit 0.20",
+                                   "update Hit 0.40", "update Hit 0.60", "update Hit 0.80", "update Hit 1.00",
+                                   "exit Hit 1.00", "enter Idle 0.00"));
 }
 
 TEST_F(AnimatorTest, TriggerWaitsUntilATransitionUsesIt) {
@@ -167,7 +166,8 @@ TEST_F(AnimatorTest, TriggerWaitsUntilATransitionUsesIt) {
       {"name": "Intro", "length": 0.3, "transitions": [{"to": "Wait", "exitTime": 1}]},
       {"name": "Wait", "transitions": [{"to": "Done", "conditions": [{"parameter": "Go", "mode": "if"}]}]},
       {"name": "Done"}
-    ]})", false);
+    ]})",
+                     false);
   a.SetTrigger("Go");  // set while no transition tests it
   h.Step(2);
   EXPECT_TRUE(a.IsInState("Intro"));
@@ -196,13 +196,11 @@ TEST_F(AnimatorTest, NumericConditions) {
   for (const Case& c : cases) {
     const std::string json = std::string(R"({"parameters": [{"name": "P", "type": ")") + c.type +
                              R"("}], "states": [{"name": "A", "transitions": [{"to": "B",
-        "conditions": [{"parameter": "P", "mode": ")" + c.mode + R"(", "value": )" + c.value +
-                             R"(}]}]}, {"name": "B"}]})";
+        "conditions": [{"parameter": "P", "mode": ")" +
+                             c.mode + R"(", "value": )" + c.value + R"(}]}]}, {"name": "B"}]})";
     Animator& a = Make(json, false);
-    if (std::string_view(c.type) == "int")
-      a.SetInteger("P", static_cast<int>(c.set));
-    else
-      a.SetFloat("P", c.set);
+    if (std::string_view(c.type) == "int") a.SetInteger("P", static_cast<int>(c.set));
+    else a.SetFloat("P", c.set);
     h.Step();
     EXPECT_EQ(a.IsInState("B"), c.fires) << c.mode << " " << c.value << " with " << c.set;
   }
@@ -215,7 +213,8 @@ TEST_F(AnimatorTest, ExitTimeRecursInLoopingStatesAndHoldsInOthers) {
     "states": [
       {"name": "A", "loop": true, "transitions": [{"to": "B", "exitTime": 0.5,
         "conditions": [{"parameter": "Gate", "mode": "if"}]}]},
-      {"name": "B"}]})", false);
+      {"name": "B"}]})",
+                        false);
   h.Step(7);
   loop.SetBool("Gate", true);  // at 0.7: the point 0.5 has passed
   h.Step(7);                   // 1.4
@@ -229,7 +228,8 @@ TEST_F(AnimatorTest, ExitTimeRecursInLoopingStatesAndHoldsInOthers) {
     "states": [
       {"name": "A", "transitions": [{"to": "B", "exitTime": 0.5,
         "conditions": [{"parameter": "Gate", "mode": "if"}]}]},
-      {"name": "B"}]})", false);
+      {"name": "B"}]})",
+                        false);
   h.Step(20);
   EXPECT_TRUE(once.IsInState("A"));
   EXPECT_FLOAT_EQ(once.GetCurrentStateInfo().normalizedTime, 2.0f);  // keeps counting
@@ -257,8 +257,8 @@ TEST_F(AnimatorTest, AnyStateTransitionLeavesCurrentStateAloneUnlessAllowed) {
   restarts.SetBool("Pulse", true);
   stays.SetBool("Pulse", false);
   h.Step();
-  EXPECT_THAT(journal, ElementsAre("enter A 0.00", "update A 0.30", "update A 0.10", "exit A 0.10",
-                                   "enter A 0.00"));
+  EXPECT_THAT(journal,
+              ElementsAre("enter A 0.00", "update A 0.30", "update A 0.10", "exit A 0.10", "enter A 0.00"));
 }
 
 TEST_F(AnimatorTest, PlayStartsAStateFromTheStartOrAtATime) {
@@ -270,8 +270,8 @@ TEST_F(AnimatorTest, PlayStartsAStateFromTheStartOrAtATime) {
   EXPECT_TRUE(a.IsInState("Run"));
   h.Step();
   EXPECT_THAT(journal, ElementsAre("enter Idle 0.00", "update Idle 0.10", "update Idle 0.20",
-                                   "update Idle 0.30", "exit Idle 0.30", "enter Idle 0.00",
-                                   "exit Idle 0.00", "enter Run 0.25", "update Run 0.30",
+                                   "update Idle 0.30", "exit Idle 0.30", "enter Idle 0.00", "exit Idle 0.00",
+                                   "enter Run 0.25", "update Run 0.30",
                                    // "Moving" is false: Run's own transition leaves it
                                    "exit Run 0.30", "enter Idle 0.00"));
 }
@@ -285,8 +285,8 @@ TEST_F(AnimatorTest, PlayFromABehaviourTakesEffectAfterItsCallback) {
   a.Play("Hit");
   EXPECT_TRUE(a.IsInState("Run"));
   // Both Hit behaviours heard the entry before the switch, and the exit.
-  EXPECT_THAT(journal, ElementsAre("exit Idle 0.00", "enter Hit 0.00", "enter Hit 0.00",
-                                   "exit Hit 0.00", "exit Hit 0.00", "enter Run 0.00"));
+  EXPECT_THAT(journal, ElementsAre("exit Idle 0.00", "enter Hit 0.00", "enter Hit 0.00", "exit Hit 0.00",
+                                   "exit Hit 0.00", "enter Run 0.00"));
 }
 
 TEST_F(AnimatorTest, DisablingRebindsUnlessStateIsKept) {
@@ -328,7 +328,8 @@ TEST_F(AnimatorTest, UnscaledUpdateModeRunsWhileGameTimeIsStopped) {
 
 TEST_F(AnimatorTest, PropertyCurvesDriveBoundFields) {
   Animator& a = Make(R"({"states": [{"name": "Sweep", "length": 2, "loop": true,
-      "curves": [{"property": "cutoff", "keys": [[0, 0, 1, 1], [2, 2, 1, 1]]}]}]})", false);
+      "curves": [{"property": "cutoff", "keys": [[0, 0, 1, 1], [2, 2, 1, 1]]}]}]})",
+                     false);
   float cutoff = -1;
   a.BindProperty("cutoff", [&](float v) { cutoff = v; });
   h.Step(5);

@@ -25,8 +25,8 @@ std::string RawZip(const std::vector<std::pair<std::string, std::string>>& files
   zip_t* archive = zip_open_from_source(target, ZIP_TRUNCATE, &zerr);
   zip_source_keep(target);
   for (auto& [name, data] : files) {
-    zip_int64_t index = zip_file_add(
-        archive, name.c_str(), zip_source_buffer(archive, data.data(), data.size(), 0), 0);
+    zip_int64_t index =
+        zip_file_add(archive, name.c_str(), zip_source_buffer(archive, data.data(), data.size(), 0), 0);
     zip_set_file_compression(archive, index, ZIP_CM_STORE, 0);
   }
   zip_close(archive);
@@ -74,8 +74,7 @@ TEST(BundleArchiveTest, RoundTripsFilesInOrderWithStableBytes) {
 // name is patched in both the local header and the central directory.
 std::string DuplicateNames() {
   std::string bytes = RawZip({{"a.json", "1"}, {"b.json", "2"}});
-  for (size_t at = bytes.find("b.json"); at != std::string::npos; at = bytes.find("b.json"))
-    bytes[at] = 'a';
+  for (size_t at = bytes.find("b.json"); at != std::string::npos; at = bytes.find("b.json")) bytes[at] = 'a';
   return bytes;
 }
 

@@ -21,8 +21,7 @@ class BundleBuilderTest : public ::testing::Test {
     WriteFile(dir / "content/.git/config", "junk");
   }
   bool Build(uint32_t previousManifestVersion, BundleBuildResult& out, std::string& error) {
-    return BuildBundles(dir / "content", dir / "out", "Android", previousManifestVersion, out,
-                        error);
+    return BuildBundles(dir / "content", dir / "out", "Android", previousManifestVersion, out, error);
   }
 
   TempDir dir;

@@ -21,8 +21,8 @@ TEST(BundleCacheTest, SafeNamesTable) {
   for (const char* name : {"themes", "characters.patch", "levels/forest", "a b-c_d.1"})
     EXPECT_TRUE(IsSafeBundleName(name)) << name;
   const std::string longName(201, 'a');
-  for (const char* name : {"", "..", ".", "../x", "a/../b", "/abs", "a//b", "a/", "a\\b", "c:x",
-                           "%2F", "a\nb", "tab\t", longName.c_str()}) {
+  for (const char* name : {"", "..", ".", "../x", "a/../b", "/abs", "a//b", "a/", "a\\b", "c:x", "%2F",
+                           "a\nb", "tab\t", longName.c_str()}) {
     std::string why;
     EXPECT_FALSE(IsSafeBundleName(name, &why)) << name;
     EXPECT_FALSE(why.empty());

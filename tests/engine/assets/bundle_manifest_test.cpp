@@ -15,10 +15,8 @@ TEST(BundleManifestTest, ParsesAndRoundTrips) {
   BundleManifest manifest;
   std::string error;
   ASSERT_TRUE(ParseBundleManifest(kGood, manifest, error)) << error;
-  EXPECT_EQ(manifest.GetAllAssetBundles(),
-            (std::vector<std::string>{"shared", "themes", "themes.patch"}));
-  EXPECT_EQ(manifest.GetDirectDependencies("themes.patch"),
-            (std::vector<std::string>{"themes", "shared"}));
+  EXPECT_EQ(manifest.GetAllAssetBundles(), (std::vector<std::string>{"shared", "themes", "themes.patch"}));
+  EXPECT_EQ(manifest.GetDirectDependencies("themes.patch"), (std::vector<std::string>{"themes", "shared"}));
   EXPECT_TRUE(manifest.GetDirectDependencies("unknown").empty());
   EXPECT_EQ(manifest.Find("themes")->crc, 4294967295u);
 

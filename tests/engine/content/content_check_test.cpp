@@ -1,9 +1,9 @@
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
+#include "engine/content/content_check.h"
 
 #include <sstream>
 
-#include "engine/content/content_check.h"
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 namespace engine {
 namespace {
@@ -22,14 +22,18 @@ TEST(ContentCheck, FailsWithOneMessagePerBrokenDocument) {
   std::ostringstream out, errors;
   EXPECT_EQ(RunContentCheck({kData + "/broken"}, out, errors), 1);
   const std::string dir = kData + "/broken/";
-  EXPECT_EQ(errors.str(),
-            dir + "bad-json.json: invalid JSON: parse error at line 1, column 79: syntax error while parsing object "
-                  "key - unexpected '}'; expected string literal\n" +
-                dir + "dangling.json: root.components[0].fields.target.path: field 'target' of Gadget: no object at "
-                      "path 'Lost/Gone' in this document\n" +
-                dir + "unknown-field.json: fields.sped: Settings has no field 'sped'\n" +
-                dir + "uses-broken.json: objects[0].components[0].fields.settings.asset: field 'settings' of Gadget "
-                      "refers to asset 'Typo', which did not load (" + dir + "unknown-field.json)\n");
+  EXPECT_EQ(
+      errors.str(),
+      dir +
+          "bad-json.json: invalid JSON: parse error at line 1, column 79: syntax error while parsing object "
+          "key - unexpected '}'; expected string literal\n" +
+          dir +
+          "dangling.json: root.components[0].fields.target.path: field 'target' of Gadget: no object at "
+          "path 'Lost/Gone' in this document\n" +
+          dir + "unknown-field.json: fields.sped: Settings has no field 'sped'\n" + dir +
+          "uses-broken.json: objects[0].components[0].fields.settings.asset: field 'settings' of Gadget "
+          "refers to asset 'Typo', which did not load (" +
+          dir + "unknown-field.json)\n");
   EXPECT_EQ(out.str(), "content-check: 5 documents, 4 failed (1 assets, 0 templates, 0 scenes loaded)\n");
 }
 

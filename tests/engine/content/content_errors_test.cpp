@@ -21,7 +21,9 @@ std::string GadgetScene(const std::string& fields) {
          fields + R"(}], "children": [{"name": "Twin"}, {"name": "Twin"}, {"name": "B"}]}]})";
 }
 
-std::string GadgetReactions(const std::string& entry) { return GadgetScene(R"({"onFire": [)" + entry + "]}"); }
+std::string GadgetReactions(const std::string& entry) {
+  return GadgetScene(R"({"onFire": [)" + entry + "]}");
+}
 
 struct Case {
   const char* what;
@@ -33,32 +35,40 @@ const std::vector<Case>& Cases() {
   static const std::vector<Case> cases = {
       // The document itself.
       {"bad JSON", R"({"kind": "asset", "name": )",
-       "invalid JSON: parse error at line 1, column 27: syntax error while parsing value - unexpected end of input; "
+       "invalid JSON: parse error at line 1, column 27: syntax error while parsing value - unexpected end of "
+       "input; "
        "expected '[', '{', or a literal"},
-      {"duplicate member", R"({"kind": "asset", "type": "Settings", "name": "X", "fields": {"speed": 1, "speed": 2}})",
+      {"duplicate member",
+       R"({"kind": "asset", "type": "Settings", "name": "X", "fields": {"speed": 1, "speed": 2}})",
        "fields.speed: member 'speed' appears twice"},
       {"not an object", "[1, 2]", "a document is a JSON object, got [1,2]"},
       {"no kind", R"({"name": "X"})", "the document has no 'kind' (asset, template or scene)"},
-      {"unknown kind", R"({"kind": "prefab"})", "kind: unknown document kind 'prefab' (asset, template or scene)"},
+      {"unknown kind", R"({"kind": "prefab"})",
+       "kind: unknown document kind 'prefab' (asset, template or scene)"},
       {"unknown document member", R"({"kind": "scene", "name": "S", "object": []})",
        "object: a scene document has no member 'object' (it takes kind, name, objects)"},
       {"template without root", R"({"kind": "template"})",
        "root: a template document needs a 'root' object with a 'name'"},
       {"empty name", R"({"kind": "scene", "name": ""})", "name: the name is empty"},
       // Types.
-      {"unknown asset type", R"({"kind": "asset", "type": "Setings", "name": "X"})", "type: unknown type 'Setings'"},
+      {"unknown asset type", R"({"kind": "asset", "type": "Setings", "name": "X"})",
+       "type: unknown type 'Setings'"},
       {"component as asset", R"({"kind": "asset", "type": "Gadget", "name": "X"})",
        "type: Gadget is not an asset type that can be created"},
-      {"unknown component type", R"({"kind": "template", "root": {"name": "T", "components": [{"type": "Gizmo"}]}})",
+      {"unknown component type",
+       R"({"kind": "template", "root": {"name": "T", "components": [{"type": "Gizmo"}]}})",
        "root.components[0].type: unknown type 'Gizmo'"},
-      {"ambiguous component type", R"({"kind": "template", "root": {"name": "T", "components": [{"type": "Twin"}]}})",
+      {"ambiguous component type",
+       R"({"kind": "template", "root": {"name": "T", "components": [{"type": "Twin"}]}})",
        "root.components[0].type: type name 'Twin' is ambiguous (engine::testing::Twin, "
        "engine::testing::other::Twin); use the full name"},
-      {"asset as component", R"({"kind": "template", "root": {"name": "T", "components": [{"type": "Settings"}]}})",
+      {"asset as component",
+       R"({"kind": "template", "root": {"name": "T", "components": [{"type": "Settings"}]}})",
        "root.components[0].type: Settings is not a component type that can be created"},
       // Objects.
       {"unknown object member", R"({"kind": "template", "root": {"name": "T", "chidren": []}})",
-       "root.chidren: an object has no member 'chidren' (it takes name, tag, layer, active, transform, components, "
+       "root.chidren: an object has no member 'chidren' (it takes name, tag, layer, active, transform, "
+       "components, "
        "children)"},
       {"object without name", R"({"kind": "scene", "name": "S", "objects": [{"tag": "x"}]})",
        "objects[0]: an object needs a 'name'"},
@@ -68,8 +78,10 @@ const std::vector<Case>& Cases() {
        "root.layer: the layer is 0 to 31, not 40"},
       {"active not a bool", R"({"kind": "template", "root": {"name": "T", "active": 1}})",
        "root.active: 'active' expects true or false, got 1"},
-      {"rotation of two numbers", R"({"kind": "template", "root": {"name": "T", "transform": {"rotation": [1, 2]}}})",
-       "root.transform.rotation: the rotation expects euler angles [x, y, z] in degrees or a quaternion [x, y, z, w], "
+      {"rotation of two numbers",
+       R"({"kind": "template", "root": {"name": "T", "transform": {"rotation": [1, 2]}}})",
+       "root.transform.rotation: the rotation expects euler angles [x, y, z] in degrees or a quaternion [x, "
+       "y, z, w], "
        "got [1,2]"},
       {"children not an array", R"({"kind": "template", "root": {"name": "T", "children": {}}})",
        "root.children: 'children' expects an array, got an object"},
@@ -81,11 +93,13 @@ const std::vector<Case>& Cases() {
       {"unknown record field", GadgetScene(R"({"stats": {"worst": 1}})"),
        "objects[0].components[0].fields.stats.worst: RankedStats has no field 'worst'"},
       {"string for float", GadgetScene(R"({"speed": "fast"})"),
-       "objects[0].components[0].fields.speed: field 'speed' of Gadget expects a finite 32-bit float, got \"fast\""},
+       "objects[0].components[0].fields.speed: field 'speed' of Gadget expects a finite 32-bit float, got "
+       "\"fast\""},
       {"fraction for int", GadgetScene(R"({"count": 1.5})"),
        "objects[0].components[0].fields.count: field 'count' of Gadget expects a 32-bit integer, got 1.5"},
       {"int out of range", GadgetScene(R"({"count": 3000000000})"),
-       "objects[0].components[0].fields.count: field 'count' of Gadget expects a 32-bit integer, got 3000000000"},
+       "objects[0].components[0].fields.count: field 'count' of Gadget expects a 32-bit integer, got "
+       "3000000000"},
       {"number for bool", GadgetScene(R"({"flag": 1})"),
        "objects[0].components[0].fields.flag: field 'flag' of Gadget expects true or false, got 1"},
       {"short vector", GadgetScene(R"({"v3": [1, 2]})"),
@@ -93,28 +107,35 @@ const std::vector<Case>& Cases() {
       {"float in int vector", GadgetScene(R"({"i2": [1, 2.5]})"),
        "objects[0].components[0].fields.i2[1]: field 'i2' of Gadget expects a 32-bit integer, got 2.5"},
       {"bad colour", GadgetScene(R"({"tint": "#12"})"),
-       "objects[0].components[0].fields.tint: field 'tint' of Gadget expects a color ([r, g, b], [r, g, b, a] or "
+       "objects[0].components[0].fields.tint: field 'tint' of Gadget expects a color ([r, g, b], [r, g, b, "
+       "a] or "
        "\"#rrggbb\" / \"#rrggbbaa\"), got \"#12\""},
       {"bad wrap mode", GadgetScene(R"({"curve": {"keys": [], "postWrapMode": "Forever"}})"),
-       "objects[0].components[0].fields.curve.postWrapMode: field 'curve' of Gadget expects a wrap mode (Default, "
+       "objects[0].components[0].fields.curve.postWrapMode: field 'curve' of Gadget expects a wrap mode "
+       "(Default, "
        "Once, Clamp, Loop, PingPong or ClampForever), got \"Forever\""},
-      {"two keys at one time", GadgetScene(R"({"curve": {"keys": [{"time": 1, "value": 0}, {"time": 1, "value": 2}]}})"),
+      {"two keys at one time",
+       GadgetScene(R"({"curve": {"keys": [{"time": 1, "value": 0}, {"time": 1, "value": 2}]}})"),
        "objects[0].components[0].fields.curve.keys[1].time: field 'curve' of Gadget: two keys at time 1"},
       {"array item of wrong kind", GadgetScene(R"({"numbers": [1, "two"]})"),
-       "objects[0].components[0].fields.numbers[1]: field 'numbers' of Gadget expects a 32-bit integer, got \"two\""},
+       "objects[0].components[0].fields.numbers[1]: field 'numbers' of Gadget expects a 32-bit integer, got "
+       "\"two\""},
       {"read-only field", GadgetScene(R"({"callCount": 3})"),
        "objects[0].components[0].fields.callCount: field 'callCount' of Gadget is read-only"},
       {"record list not an array", GadgetScene(R"({"history": {"best": 1}})"),
-       "objects[0].components[0].fields.history: field 'history' of Gadget expects an array of Stats, got an object"},
+       "objects[0].components[0].fields.history: field 'history' of Gadget expects an array of Stats, got an "
+       "object"},
       // References.
       {"no object at path", GadgetScene(R"({"target": {"path": "A/C"}})"),
-       "objects[0].components[0].fields.target.path: field 'target' of Gadget: no object at path 'A/C' in this "
+       "objects[0].components[0].fields.target.path: field 'target' of Gadget: no object at path 'A/C' in "
+       "this "
        "document"},
       {"ambiguous path", GadgetScene(R"({"target": {"path": "A/Twin"}})"),
        "objects[0].components[0].fields.target.path: field 'target' of Gadget: path 'A/Twin' is ambiguous: 2 "
        "objects have it"},
       {"no such template", GadgetScene(R"({"target": {"template": "Coins"}})"),
-       "objects[0].components[0].fields.target.template: field 'target' of Gadget: no template named 'Coins'"},
+       "objects[0].components[0].fields.target.template: field 'target' of Gadget: no template named "
+       "'Coins'"},
       {"no such asset", GadgetScene(R"({"settings": {"asset": "Slow"}})"),
        "objects[0].components[0].fields.settings.asset: field 'settings' of Gadget: no asset named 'Slow'"},
       {"no such key", GadgetScene(R"({"key": 8})"),
@@ -128,35 +149,47 @@ const std::vector<Case>& Cases() {
        "objects[0].components[0].fields.settings: field 'settings' of Gadget takes a reference to "
        "engine::testing::Settings, not 'A' (SceneObject)"},
       {"asset where object expected", GadgetScene(R"({"target": {"asset": "Fast"}})"),
-       "objects[0].components[0].fields.target: field 'target' of Gadget takes a reference to engine::SceneObject, "
+       "objects[0].components[0].fields.target: field 'target' of Gadget takes a reference to "
+       "engine::SceneObject, "
        "not 'Fast' (engine::testing::Settings)"},
       {"two reference forms", GadgetScene(R"({"target": {"path": "A", "asset": "Fast"}})"),
-       "objects[0].components[0].fields.target: field 'target' of Gadget takes a reference with one of \"path\", "
+       "objects[0].components[0].fields.target: field 'target' of Gadget takes a reference with one of "
+       "\"path\", "
        "\"template\", \"asset\" or \"key\""},
       {"plain value for reference", GadgetScene(R"({"target": "A"})"),
        "objects[0].components[0].fields.target: field 'target' of Gadget expects an object, got \"A\""},
       // Reactions.
-      {"unknown operation", GadgetReactions(R"({"target": {"path": "A", "component": "Gadget"}, "operation": "Fly"})"),
-       "objects[0].components[0].fields.onFire[0].operation: reaction 0 of field 'onFire' of Gadget: 'A' (Gadget) "
+      {"unknown operation",
+       GadgetReactions(R"({"target": {"path": "A", "component": "Gadget"}, "operation": "Fly"})"),
+       "objects[0].components[0].fields.onFire[0].operation: reaction 0 of field 'onFire' of Gadget: 'A' "
+       "(Gadget) "
        "has no operation 'Fly' taking no argument"},
-      {"operation on the object, not the component", GadgetReactions(R"({"target": {"path": "A"}, "operation": "Fire"})"),
+      {"operation on the object, not the component",
+       GadgetReactions(R"({"target": {"path": "A"}, "operation": "Fire"})"),
        "objects[0].components[0].fields.onFire[0].operation: reaction 0 of field 'onFire' of Gadget: 'A' "
        "(SceneObject) has no operation 'Fire' taking no argument"},
       {"fixed argument of the wrong kind",
-       GadgetReactions(R"({"target": {"path": "A", "component": "Gadget"}, "operation": "Add", "argument": {"float": 1}})"),
-       "objects[0].components[0].fields.onFire[0].operation: reaction 0 of field 'onFire' of Gadget: 'A' (Gadget) "
+       GadgetReactions(
+           R"({"target": {"path": "A", "component": "Gadget"}, "operation": "Add", "argument": {"float": 1}})"),
+       "objects[0].components[0].fields.onFire[0].operation: reaction 0 of field 'onFire' of Gadget: 'A' "
+       "(Gadget) "
        "has no operation 'Add' taking float (it has Add(int))"},
       {"reaction without target", GadgetReactions(R"({"target": null, "operation": "Fire"})"),
-       "objects[0].components[0].fields.onFire[0].target: reaction 0 of field 'onFire' of Gadget has no target"},
+       "objects[0].components[0].fields.onFire[0].target: reaction 0 of field 'onFire' of Gadget has no "
+       "target"},
       {"both argument forms",
-       GadgetReactions(R"({"target": {"path": "A"}, "operation": "SetActive", "argument": {"bool": true}, "passed": "bool"})"),
+       GadgetReactions(
+           R"({"target": {"path": "A"}, "operation": "SetActive", "argument": {"bool": true}, "passed": "bool"})"),
        "objects[0].components[0].fields.onFire[0]: reaction 0 of field 'onFire' of Gadget has both a fixed "
        "\"argument\" and a \"passed\" one"},
-      {"unknown passed kind", GadgetReactions(R"({"target": {"path": "A"}, "operation": "SetActive", "passed": "vector3"})"),
-       "objects[0].components[0].fields.onFire[0].passed: reaction 0 of field 'onFire' of Gadget passes bool, int, "
+      {"unknown passed kind",
+       GadgetReactions(R"({"target": {"path": "A"}, "operation": "SetActive", "passed": "vector3"})"),
+       "objects[0].components[0].fields.onFire[0].passed: reaction 0 of field 'onFire' of Gadget passes "
+       "bool, int, "
        "float, string or object, not 'vector3'"},
       {"dangling reaction target", GadgetReactions(R"({"target": {"path": "Nope"}, "operation": "Fire"})"),
-       "objects[0].components[0].fields.onFire[0].target.path: the target of reaction 0 of field 'onFire' of Gadget: "
+       "objects[0].components[0].fields.onFire[0].target.path: the target of reaction 0 of field 'onFire' of "
+       "Gadget: "
        "no object at path 'Nope' in this document"},
       // Names.
       {"asset name already loaded", R"({"kind": "asset", "type": "Settings", "name": "Fast"})",
@@ -213,8 +246,8 @@ TEST(ContentErrorsMore, TwoDocumentsOfOneBatchClaimingOneName) {
   HeadlessWorld h;
   AssetRegistry assets;
   ContentLibrary library(h.world(), assets);
-  auto errors = library.Load({{"a.json", R"({"kind": "scene", "name": "S"})"},
-                              {"b.json", R"({"kind": "scene", "name": "S"})"}});
+  auto errors = library.Load(
+      {{"a.json", R"({"kind": "scene", "name": "S"})"}, {"b.json", R"({"kind": "scene", "name": "S"})"}});
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0].ToString(), "b.json: name: a scene named 'S' is also in a.json");
   EXPECT_TRUE(library.HasScene("S"));

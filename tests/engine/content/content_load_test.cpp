@@ -7,11 +7,11 @@
 
 namespace engine {
 namespace {
+using ::testing::ElementsAre;
 using testing::Gadget;
+using ::testing::IsEmpty;
 using testing::LoudGadget;
 using testing::Settings;
-using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 
 const std::string kPlay = std::string(TEST_SOURCE_DIR) + "/engine/content/data/play";
 
@@ -139,17 +139,20 @@ TEST_F(ContentLoad, FailedDocumentsLeaveNothingRegistered) {
       {"good.json", R"({"kind": "asset", "type": "Settings", "name": "Good", "fields": {"speed": 2}})"},
       {"bad-template.json", R"({"kind": "template", "root": {"name": "Broken", "children": [
           {"name": "Child", "components": [{"type": "Gadget", "fields": {"speed": "fast"}}]}]}})"},
-      {"user.json", R"({"kind": "asset", "type": "Settings", "name": "User", "fields": {"prefab": {"template": "Broken"}}})"},
+      {"user.json",
+       R"({"kind": "asset", "type": "Settings", "name": "User", "fields": {"prefab": {"template": "Broken"}}})"},
       {"scene.json", R"({"kind": "scene", "name": "Uses", "objects": [
           {"name": "A", "components": [{"type": "Gadget", "fields": {"settings": {"asset": "User"}}}]}]})"},
   };
-  EXPECT_THAT(Texts(library.Load(sources)),
-              ElementsAre("bad-template.json: root.children[0].components[0].fields.speed: field 'speed' of Gadget "
-                          "expects a finite 32-bit float, got \"fast\"",
-                          "user.json: fields.prefab.template: field 'prefab' of Settings refers to template 'Broken', "
-                          "which did not load (bad-template.json)",
-                          "scene.json: objects[0].components[0].fields.settings.asset: field 'settings' of Gadget "
-                          "refers to asset 'User', which did not load (user.json)"));
+  EXPECT_THAT(
+      Texts(library.Load(sources)),
+      ElementsAre(
+          "bad-template.json: root.children[0].components[0].fields.speed: field 'speed' of Gadget "
+          "expects a finite 32-bit float, got \"fast\"",
+          "user.json: fields.prefab.template: field 'prefab' of Settings refers to template 'Broken', "
+          "which did not load (bad-template.json)",
+          "scene.json: objects[0].components[0].fields.settings.asset: field 'settings' of Gadget "
+          "refers to asset 'User', which did not load (user.json)"));
   EXPECT_NE(assets.Find("Good"), nullptr);
   EXPECT_EQ(assets.Find("User"), nullptr);
   EXPECT_EQ(assets.size(), 1u);

@@ -79,18 +79,24 @@ struct Case {
 TEST(PanelContent, MalformedControllerAssetFailsWithOneMessageNamingTheField) {
   const std::vector<Case> cases = {
       {"no states", Controller("{}"), "fields.states: a controller needs at least one state"},
-      {"unknown parameter type", Controller(R"({"parameters": [{"name": "P", "type": "double"}], "states": [{"name": "A"}]})"),
+      {"unknown parameter type",
+       Controller(R"({"parameters": [{"name": "P", "type": "double"}], "states": [{"name": "A"}]})"),
        R"(fields.parameters[0].type: 'double' is not "float", "int", "bool" or "trigger")"},
       {"two states of a name", Controller(R"({"states": [{"name": "A"}, {"name": "A"}]})"),
        "fields.states[1].name: two states are named 'A'"},
       {"length not above 0", Controller(R"({"states": [{"name": "A", "length": 0}]})"),
        "fields.states[0].length: state 'A' needs a length above 0"},
       {"transition to no state",
-       Controller(R"({)" + kTrigger + R"(, "states": [{"name": "A", "transitions": [{"to": "Nowhere", "conditions": [{"parameter": "Show"}]}]}]})"),
+       Controller(
+           R"({)" + kTrigger +
+           R"(, "states": [{"name": "A", "transitions": [{"to": "Nowhere", "conditions": [{"parameter": "Show"}]}]}]})"),
        "fields.states[0].transitions[0].to: names no state 'Nowhere'"},
       {"mode does not suit the parameter",
-       Controller(R"({)" + kTrigger + R"(, "states": [{"name": "A", "transitions": [{"to": "A", "conditions": [{"parameter": "Show", "mode": "greater"}]}]}]})"),
-       "fields.states[0].transitions[0].conditions[0].mode: 'greater' does not suit the trigger parameter 'Show'"},
+       Controller(
+           R"({)" + kTrigger +
+           R"(, "states": [{"name": "A", "transitions": [{"to": "A", "conditions": [{"parameter": "Show", "mode": "greater"}]}]}]})"),
+       "fields.states[0].transitions[0].conditions[0].mode: 'greater' does not suit the trigger parameter "
+       "'Show'"},
       {"transition that would always fire",
        Controller(R"({"states": [{"name": "A"}], "anyState": [{"to": "A"}]})"),
        "fields.anyState[0]: a transition needs a condition or an exit time"},
@@ -113,13 +119,14 @@ TEST(PanelContent, AnimatorOfABrokenControllerFailsItsSceneToo) {
   HeadlessWorld h;
   AssetRegistry assets;
   ContentLibrary library{h.world(), assets};
-  const std::string scene =
-      R"({"kind": "scene", "name": "S", "objects": [{"name": "Panel", "components": [)"
-      R"({"type": "Animator", "fields": {"controller": {"asset": "C"}}}]}]})";
-  EXPECT_THAT(Texts(library.Load({{"c.json", Controller("{}")}, {"s.json", scene}})),
-              ElementsAre("c.json: fields.states: a controller needs at least one state",
-                          "s.json: objects[0].components[0].fields.controller.asset: field 'controller' of Animator refers "
-                          "to asset 'C', which did not load (c.json)"));
+  const std::string scene = R"({"kind": "scene", "name": "S", "objects": [{"name": "Panel", "components": [)"
+                            R"({"type": "Animator", "fields": {"controller": {"asset": "C"}}}]}]})";
+  EXPECT_THAT(
+      Texts(library.Load({{"c.json", Controller("{}")}, {"s.json", scene}})),
+      ElementsAre(
+          "c.json: fields.states: a controller needs at least one state",
+          "s.json: objects[0].components[0].fields.controller.asset: field 'controller' of Animator refers "
+          "to asset 'C', which did not load (c.json)"));
   EXPECT_FALSE(library.HasScene("S"));
 }
 

@@ -1,8 +1,8 @@
 #include "engine/core/callback_list.h"
 
-#include <gtest/gtest.h>
-
 #include <thread>
+
+#include <gtest/gtest.h>
 
 namespace engine {
 namespace {

@@ -1,9 +1,9 @@
 // Named axes and buttons over keys and the primary pointer, this-frame
 // flags, and which device owns the primary pointer.
+#include <functional>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <functional>
 
 #include "engine/input/keys.h"
 #include "engine/testing/headless_world.h"

@@ -1,12 +1,13 @@
 // SDL events as the app's event pump delivers them, turned into input.
+#include "engine/input/sdl_input.h"
+
+#include <cstring>
+
 #include <SDL2/SDL_events.h>
 #include <SDL2/SDL_touch.h>
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "engine/input/keys.h"
-#include "engine/input/sdl_input.h"
 
 namespace engine {
 namespace {
@@ -64,7 +65,7 @@ TEST(SdlInput, FirstFingerOwnsThePointerAndMouseTouchesAreSkipped) {
   FeedSdlEvent(Finger(SDL_FINGERDOWN, 0.5f, 0.0f, 3), in, kWindow);
   EXPECT_EQ(in.pointer().position, Vector2(0.5f * 199, 399));
   EXPECT_TRUE(in.pointer().IsTouch());
-  FeedSdlEvent(Finger(SDL_FINGERDOWN, 0.1f, 0.1f, 4), in, kWindow);   // second finger
+  FeedSdlEvent(Finger(SDL_FINGERDOWN, 0.1f, 0.1f, 4), in, kWindow);  // second finger
   FeedSdlEvent(Finger(SDL_FINGERMOTION, 0.1f, 0.1f, 4), in, kWindow);
   FeedSdlEvent(Finger(SDL_FINGERMOTION, 1.0f, 1.0f, 3), in, kWindow);
   EXPECT_EQ(in.pointer().position, Vector2(199, 0));

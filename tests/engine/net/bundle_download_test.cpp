@@ -1,8 +1,8 @@
 #include "engine/net/bundle_download.h"
 
-#include <gtest/gtest.h>
-
 #include <optional>
+
+#include <gtest/gtest.h>
 
 #include "net_test_support.h"
 

@@ -1,9 +1,9 @@
 #include "engine/net/http_client.h"
 
-#include <gtest/gtest.h>
-
 #include <optional>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "net_test_support.h"
 
@@ -31,7 +31,8 @@ class HttpClientTest : public ::testing::Test {
   // Runs one GET to its end and answers the response.
   HttpResponse Fetch(const std::string& url, HttpRequestOptions options = {}) {
     std::optional<HttpResponse> got;
-    client.Get(url, [&](HttpResponse&& r) { got = std::move(r); }, std::move(options));
+    client.Get(
+        url, [&](HttpResponse&& r) { got = std::move(r); }, std::move(options));
     PollUntil(client, [&] { return got.has_value(); });
     return got.value_or(HttpResponse{});
   }
@@ -118,8 +119,8 @@ TEST_F(HttpClientTest, CancelledTransferNeverCallsBackAndLeavesNoFile) {
   HttpRequestOptions toFile;
   toFile.destinationFile = dir / "slow.part";
   bool called = false;
-  HttpRequestId id = client.Get(server.Url() + "/slow", [&](HttpResponse&&) { called = true; },
-                                toFile);
+  HttpRequestId id = client.Get(
+      server.Url() + "/slow", [&](HttpResponse&&) { called = true; }, toFile);
   // Wait until the request reached the server, so the transfer is live.
   PollUntil(client, [&] { return server.Requests("/slow") == 1; });
   client.Cancel(id);
@@ -155,7 +156,8 @@ TEST_F(HttpClientTest, DestroyingClientAbandonsTransfers) {
     HttpClient local;
     HttpRequestOptions toFile;
     toFile.destinationFile = dir / "slow.part";
-    local.Get(server.Url() + "/slow", [&](HttpResponse&&) { called = true; }, toFile);
+    local.Get(
+        server.Url() + "/slow", [&](HttpResponse&&) { called = true; }, toFile);
     PollUntil(local, [&] { return server.Requests("/slow") == 1; });
   }
   DispatchHttpTransfers();

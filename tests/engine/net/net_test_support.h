@@ -3,9 +3,6 @@
 // end of the test, a real HTTP server on a loopback port chosen by the system
 // (cpp-httplib) that counts the requests it gets, and a loop that polls an
 // HttpClient until a condition holds.
-#include <httplib.h>
-#include <stdlib.h>
-
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -19,10 +16,11 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include "support/temp_dir.h"
+#include <httplib.h>
+#include <stdlib.h>
 
 #include "engine/net/http_client.h"
+#include "support/temp_dir.h"
 
 namespace engine::net_test {
 
@@ -88,12 +86,12 @@ class LoopbackServer {
   // A handler that announces `announced` bytes, sends `body` and drops the connection.
   void Truncate(const std::string& path, std::string body, size_t announced) {
     server_.Get(path, [body, announced](const httplib::Request&, httplib::Response& response) {
-      response.set_content_provider(
-          announced, "application/octet-stream",
-          [body](size_t offset, size_t, httplib::DataSink& sink) {
-            if (offset < body.size()) sink.write(body.data() + offset, body.size() - offset);
-            return offset < body.size();  // false: abort the rest
-          });
+      response.set_content_provider(announced, "application/octet-stream",
+                                    [body](size_t offset, size_t, httplib::DataSink& sink) {
+                                      if (offset < body.size())
+                                        sink.write(body.data() + offset, body.size() - offset);
+                                      return offset < body.size();  // false: abort the rest
+                                    });
     });
   }
 
@@ -142,8 +140,7 @@ class LoopbackServer {
 // Polls until `done()` holds; fails the test after `limit` of wall time (a
 // safety net only: every transfer in these tests ends long before).
 template <class F>
-bool PollUntil(HttpClient& client, F done,
-               std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+bool PollUntil(HttpClient& client, F done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
   auto deadline = std::chrono::steady_clock::now() + limit;
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) {

@@ -1,9 +1,10 @@
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
+#include "engine/particles/particle_system.h"
 
 #include <vector>
 
-#include "engine/particles/particle_system.h"
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include "engine/testing/headless_world.h"
 
 namespace engine {

@@ -1,21 +1,24 @@
+#include "engine/reflect/messages.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "engine/reflect/messages.h"
 #include "engine/reflect/test_types.h"
 #include "engine/testing/headless_world.h"
 
 namespace engine {
 namespace {
-using testing::Gadget;
-using testing::LoudGadget;
 using ::testing::ElementsAre;
+using testing::Gadget;
 using ::testing::IsEmpty;
+using testing::LoudGadget;
 
 // Root - Middle - Leaf, plus an inactive Sleeper under Middle; each carries a Gadget.
 struct Tree {
   explicit Tree(HeadlessWorld& h)
-      : root(h.CreateObject("Root")), middle(h.CreateObject("Middle")), leaf(h.CreateObject("Leaf")),
+      : root(h.CreateObject("Root")),
+        middle(h.CreateObject("Middle")),
+        leaf(h.CreateObject("Leaf")),
         sleeper(h.CreateObject("Sleeper")) {
     middle.SetParent(&root);
     leaf.SetParent(&middle);
@@ -48,13 +51,15 @@ TEST(Messages, ReachTheObjectItsAncestorsOrItsDescendants) {
     HeadlessWorld h;
     Tree tree(h);
     EXPECT_EQ(SendMessageUpwards(tree.leaf, "Add", Value(int32_t{4})), 4);
-    EXPECT_THAT(tree.Reached(), ElementsAre("Root:Add(4)", "Middle:Add(4)", "Leaf:Add(4)", "MiddleLoud:Add(4)"));
+    EXPECT_THAT(tree.Reached(),
+                ElementsAre("Root:Add(4)", "Middle:Add(4)", "Leaf:Add(4)", "MiddleLoud:Add(4)"));
   }
   {
     HeadlessWorld h;
     Tree tree(h);
     EXPECT_EQ(BroadcastMessage(tree.middle, "SetLabel", Value("hi")), 3);  // Sleeper is inactive
-    EXPECT_THAT(tree.Reached(), ElementsAre("Middle:SetLabel(hi)", "Leaf:SetLabel(hi)", "MiddleLoud:SetLabel(hi)"));
+    EXPECT_THAT(tree.Reached(),
+                ElementsAre("Middle:SetLabel(hi)", "Leaf:SetLabel(hi)", "MiddleLoud:SetLabel(hi)"));
   }
 }
 
@@ -80,8 +85,8 @@ TEST(Messages, MissingReceiverIsReportedOnlyWhenRequired) {
   EXPECT_THAT(h.logs().Messages(LogLevel::Error), IsEmpty());
   EXPECT_EQ(SendMessage(tree.leaf, "Shout"), 0);
   EXPECT_EQ(SendMessage(tree.sleeper, "Fire"), 0);  // inactive objects are not reached
-  EXPECT_THAT(h.logs().Messages(LogLevel::Error),
-              ElementsAre("Message Shout has no receiver on Leaf", "Message Fire has no receiver on Sleeper"));
+  EXPECT_THAT(h.logs().Messages(LogLevel::Error), ElementsAre("Message Shout has no receiver on Leaf",
+                                                              "Message Fire has no receiver on Sleeper"));
 }
 
 TEST(Messages, ReceiverThatDestroysTheRestOfTheTreeIsSafe) {

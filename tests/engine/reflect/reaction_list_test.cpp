@@ -1,15 +1,16 @@
+#include "engine/reflect/reaction_list.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "engine/reflect/reaction_list.h"
 #include "engine/reflect/test_types.h"
 #include "engine/testing/headless_world.h"
 
 namespace engine {
 namespace {
+using ::testing::ElementsAre;
 using testing::Gadget;
 using testing::LoudGadget;
-using ::testing::ElementsAre;
 
 TEST(ReactionList, RunsEntriesInOrderAsConfiguredOrWithThePassedArgument) {
   HeadlessWorld h;
@@ -31,8 +32,8 @@ TEST(ReactionList, RunsEntriesInOrderAsConfiguredOrWithThePassedArgument) {
   loud.calls.clear();
 
   list.Invoke(Value("hello"));
-  EXPECT_THAT(loud.calls, ElementsAre("Shout", "Add(5)", "SetLabel(hello)", "Aim(B)", "Take(\"hello\")",
-                                      "Take((1, 2))"));
+  EXPECT_THAT(loud.calls,
+              ElementsAre("Shout", "Add(5)", "SetLabel(hello)", "Aim(B)", "Take(\"hello\")", "Take((1, 2))"));
   EXPECT_EQ(loud.count, 10);
 }
 
@@ -77,8 +78,7 @@ TEST(ReactionList, NamesThatDoNotResolveAreReportedWhenAdded) {
       {"passed kind that cannot be passed",
        [&](ReactionList& l, std::string* e) { return l.AddPassed(gadget, "Aim", ValueKind::Vector3, e); },
        "a passed reaction argument is bool, int, float, string or object, not vector3"},
-      {"unregistered target type",
-       [&](ReactionList& l, std::string* e) { return l.Add(hidden, "Fire", e); },
+      {"unregistered target type", [&](ReactionList& l, std::string* e) { return l.Add(hidden, "Fire", e); },
        "'A' has type engine::testing::Hidden, which is not registered"},
   };
   for (const Case& c : cases) {
@@ -93,7 +93,8 @@ TEST(ReactionList, NamesThatDoNotResolveAreReportedWhenAdded) {
   // Without an error sink the reason goes to the log.
   ReactionList list;
   EXPECT_FALSE(list.Add(gadget, "Explode"));
-  EXPECT_TRUE(h.logs().Contains(LogLevel::Error, "'A' (Gadget) has no operation 'Explode' taking no argument"));
+  EXPECT_TRUE(
+      h.logs().Contains(LogLevel::Error, "'A' (Gadget) has no operation 'Explode' taking no argument"));
 }
 
 TEST(ReactionList, PassedArgumentOfTheWrongKindIsLoggedAndSkipped) {

@@ -60,10 +60,19 @@ class Gadget : public ComponentOf<Gadget> {
 
   std::vector<std::string> calls;
 
-  void Fire() { calls.push_back("Fire"); onFire.Invoke(); }
-  void Add(int32_t n) { count += n; calls.push_back("Add(" + std::to_string(n) + ")"); }
+  void Fire() {
+    calls.push_back("Fire");
+    onFire.Invoke();
+  }
+  void Add(int32_t n) {
+    count += n;
+    calls.push_back("Add(" + std::to_string(n) + ")");
+  }
   void Scale(float f) { calls.push_back("Scale(" + std::to_string(f) + ")"); }
-  void SetLabel(const std::string& text) { label = text; calls.push_back("SetLabel(" + text + ")"); }
+  void SetLabel(const std::string& text) {
+    label = text;
+    calls.push_back("SetLabel(" + text + ")");
+  }
   void Toggle(bool on) { calls.push_back(on ? "Toggle(true)" : "Toggle(false)"); }
   void Take(const Value& v) { calls.push_back("Take(" + ToString(v) + ")"); }
   void Aim(SceneObject* o) { calls.push_back("Aim(" + (o ? o->GetName() : std::string("none")) + ")"); }

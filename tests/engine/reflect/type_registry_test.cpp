@@ -1,8 +1,9 @@
+#include "engine/reflect/type_registry.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/reflect/member_path.h"
 #include "engine/reflect/test_types.h"
-#include "engine/reflect/type_registry.h"
 #include "engine/testing/headless_world.h"
 
 namespace engine {
@@ -36,7 +37,8 @@ TEST(TypeRegistry, FindsTypesByFullOrUniqueShortName) {
   EXPECT_EQ(error, "unknown type 'Gizmo'");
   EXPECT_EQ(Types().Find("Twin", &error), nullptr);
   EXPECT_EQ(error,
-            "type name 'Twin' is ambiguous (engine::testing::Twin, engine::testing::other::Twin); use the full name");
+            "type name 'Twin' is ambiguous (engine::testing::Twin, engine::testing::other::Twin); use the "
+            "full name");
   EXPECT_NE(Types().Find("engine::testing::other::Twin"), nullptr);
 }
 
@@ -112,13 +114,13 @@ TEST(TypeRegistry, RefusesValuesThatDoNotFitAndReportsBadPaths) {
   Settings settings;
 
   const std::vector<std::pair<const char*, Value>> misfits = {
-      {"speed", Value(int32_t{2})},        // no silent conversion
+      {"speed", Value(int32_t{2})},  // no silent conversion
       {"count", Value(2.0f)},
       {"label", Value(true)},
-      {"peer", Value(&holder)},            // a scene object where a Gadget is expected
-      {"target", Value(&settings)},        // an asset where a scene object is expected
+      {"peer", Value(&holder)},      // a scene object where a Gadget is expected
+      {"target", Value(&settings)},  // an asset where a scene object is expected
       {"numbers", Value(ValueArray{Value(int32_t{1}), Value("two")})},
-      {"callCount", Value(int32_t{1})},    // read-only
+      {"callCount", Value(int32_t{1})},  // read-only
   };
   for (const auto& [path, value] : misfits) {
     SCOPED_TRACE(path);

@@ -1,7 +1,8 @@
+#include "engine/render/builtin_meshes.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "engine/render/builtin_meshes.h"
 #include "engine/render/renderer.h"
 #include "engine/testing/headless_world.h"
 
@@ -57,7 +58,8 @@ TEST(BuiltinMeshes, EachPrimitiveHasItsShapeAndSoundData) {
     // side its vertex normals point to.
     for (size_t t = 0; t < mesh->indices.size(); t += 3) {
       const uint32_t a = mesh->indices[t], b = mesh->indices[t + 1], d = mesh->indices[t + 2];
-      const Vector3 face = glm::cross(mesh->vertices[b] - mesh->vertices[a], mesh->vertices[d] - mesh->vertices[a]);
+      const Vector3 face =
+          glm::cross(mesh->vertices[b] - mesh->vertices[a], mesh->vertices[d] - mesh->vertices[a]);
       ASSERT_GT(glm::length(face), 1e-7) << "triangle " << t / 3;
       const Vector3 normals = mesh->normals[a] + mesh->normals[b] + mesh->normals[d];
       ASSERT_GT(glm::dot(face, normals), 0) << "triangle " << t / 3;

@@ -1,12 +1,13 @@
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
+#include "engine/render/texture.h"
 
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include "engine/render/sprite.h"
-#include "engine/render/texture.h"
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -27,16 +28,14 @@ std::vector<uint8_t> Encode(int w, int h, int channels, const std::vector<uint8_
     static_cast<std::vector<uint8_t>*>(context)->insert(static_cast<std::vector<uint8_t>*>(context)->end(),
                                                         bytes, bytes + size);
   };
-  if (jpeg)
-    stbi_write_jpg_to_func(append, &out, w, h, channels, rows.data(), 95);
-  else
-    stbi_write_png_to_func(append, &out, w, h, channels, rows.data(), w * channels);
+  if (jpeg) stbi_write_jpg_to_func(append, &out, w, h, channels, rows.data(), 95);
+  else stbi_write_png_to_func(append, &out, w, h, channels, rows.data(), w * channels);
   return out;
 }
 
 // 2×2, top row first as image files store it: red, green / blue, half-white.
-const std::vector<uint8_t> kRows = {255, 0, 0, 255,  0, 255, 0, 255,  //
-                                    0, 0, 255, 255,  255, 255, 255, 128};
+const std::vector<uint8_t> kRows = {255, 0, 0,   255, 0,   255, 0,   255,  //
+                                    0,   0, 255, 255, 255, 255, 255, 128};
 
 TEST(Texture, DecodesPngWithTheBottomLeftPixelFirst) {
   std::string error;
@@ -66,8 +65,9 @@ TEST(Texture, DecodesPngWithTheBottomLeftPixelFirst) {
 TEST(Texture, BadImagesGiveAClearErrorAndNoTexture) {
   const std::vector<uint8_t> png = Encode(2, 2, 4, kRows);
   // A valid header that claims 9000 × 9000 pixels: refused before decoding.
-  std::vector<uint8_t> huge = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
-                               0, 0, 0x23, 0x28, 0, 0, 0x23, 0x28, 8, 6, 0, 0, 0, 0, 0, 0, 0};
+  std::vector<uint8_t> huge = {0x89, 'P',  'N', 'G', '\r', '\n', 0x1a, '\n', 0,    0, 0,
+                               13,   'I',  'H', 'D', 'R',  0,    0,    0x23, 0x28, 0, 0,
+                               0x23, 0x28, 8,   6,   0,    0,    0,    0,    0,    0, 0};
   const std::string text = "not an image at all";
   struct Case {
     const char* name;
@@ -91,7 +91,8 @@ TEST(Texture, LoadsFilesAsTexturesAndSprites) {
   const auto dir = std::filesystem::temp_directory_path() / "engine_texture_test";
   std::filesystem::create_directories(dir);
   const auto png = Encode(2, 2, 4, kRows);
-  std::ofstream(dir / "eyes.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
+  std::ofstream(dir / "eyes.png", std::ios::binary)
+      .write(reinterpret_cast<const char*>(png.data()), png.size());
   std::ofstream(dir / "broken.png") << "PNG?";
 
   std::string error;

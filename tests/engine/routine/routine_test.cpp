@@ -1,6 +1,7 @@
+#include "engine/routine/routine.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/routine/routine.h"
 #include "engine/testing/headless_world.h"
 
 namespace engine {
@@ -89,8 +90,8 @@ TEST(Routines, EveryWaitKindResumesInItsPhase) {
   hits = 3;
   h.Step();
   h.Step();
-  EXPECT_EQ(log, (std::vector<std::string>{"physics", "until", "render", "physics", "while", "child", "render",
-                                           "physics", "child done", "after child", "render"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"physics", "until", "render", "physics", "while", "child",
+                                           "render", "physics", "child done", "after child", "render"}));
   EXPECT_FALSE(r.IsRunning());
   EXPECT_EQ(h->routines().RunningCount(), 0u);
 }

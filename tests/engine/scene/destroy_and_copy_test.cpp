@@ -1,14 +1,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "engine/testing/headless_world.h"
 #include "engine/scene/recorder.h"
+#include "engine/testing/headless_world.h"
 
 namespace engine {
 namespace {
+using ::testing::ElementsAre;
 using testing::Journal;
 using testing::Recorder;
-using ::testing::ElementsAre;
 
 // Holds references to objects and components, to check how copies re-point them.
 class Linker : public ComponentOf<Linker> {
@@ -75,10 +75,15 @@ TEST(DeferredDestroy, ImmediateFromOwnCallbackFallsBackToDeferred) {
   HeadlessWorld h;
   SceneObject& o = h.CreateObject("Self");
   Ref<SceneObject> ref(&o);
-  o.AddComponent<Recorder>().onUpdate = [](Recorder& r) { World::Current().DestroyImmediate(r.gameObject()); };
+  o.AddComponent<Recorder>().onUpdate = [](Recorder& r) {
+    World::Current().DestroyImmediate(r.gameObject());
+  };
   h.Step();
   EXPECT_FALSE(ref);
-  EXPECT_EQ(h.logs().Count("DestroyImmediate of 'Self' from its own callback; destroying at the end of the frame instead"), 1u);
+  EXPECT_EQ(
+      h.logs().Count(
+          "DestroyImmediate of 'Self' from its own callback; destroying at the end of the frame instead"),
+      1u);
 }
 
 TEST(TemplateCopy, CopiesHierarchyAndRepointsInnerReferences) {

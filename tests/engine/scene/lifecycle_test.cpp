@@ -1,19 +1,19 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "engine/testing/headless_world.h"
 #include "engine/scene/recorder.h"
+#include "engine/testing/headless_world.h"
 
 namespace engine {
 namespace {
-using testing::Journal;
-using testing::Recorder;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using testing::Journal;
+using testing::Recorder;
 
 class Lifecycle : public ::testing::Test {
  protected:
-  Journal journal;          // outlives the world, whose teardown records too
+  Journal journal;         // outlives the world, whose teardown records too
   HeadlessWorld h{0.02f};  // one fixed step per frame
 };
 
@@ -68,14 +68,17 @@ TEST_F(Lifecycle, ComponentAddedDuringUpdateStartsBeforeItsFirstUpdate) {
   h.Step();
   EXPECT_THAT(journal, ElementsAre("A.Awake", "A.OnEnable"));
   h.Step();
-  EXPECT_THAT(journal, ElementsAre("A.Awake", "A.OnEnable", "A.Start", "A.FixedUpdate", "A.Update", "A.LateUpdate"));
+  EXPECT_THAT(journal,
+              ElementsAre("A.Awake", "A.OnEnable", "A.Start", "A.FixedUpdate", "A.Update", "A.LateUpdate"));
 }
 
 TEST_F(Lifecycle, AwakeOfASceneSeesTheWholeScene) {
   SceneObject* seen = nullptr;
   h.AddScene("Level", [&](Scene&) {
     SceneObject& first = SceneObject::Create("First");
-    first.AddComponent<Recorder>(&journal).onAwake = [&](Recorder&) { seen = World::Current().Find("Second"); };
+    first.AddComponent<Recorder>(&journal).onAwake = [&](Recorder&) {
+      seen = World::Current().Find("Second");
+    };
     SceneObject::Create("Second").AddComponent<Recorder>(&journal);
   });
   h.LoadSceneNow("Level");

@@ -1,20 +1,21 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "engine/testing/headless_world.h"
 #include "engine/scene/recorder.h"
+#include "engine/testing/headless_world.h"
 
 namespace engine {
 namespace {
+using ::testing::ElementsAre;
 using testing::Journal;
 using testing::Recorder;
-using ::testing::ElementsAre;
 
 class Scenes : public ::testing::Test {
  protected:
   void SetUp() override {
     h.AddScene("Menu", [this](Scene&) { SceneObject::Create("MenuRoot").AddComponent<Recorder>(&journal); });
-    h.AddScene("Level", [this](Scene&) { SceneObject::Create("LevelRoot").AddComponent<Recorder>(&journal); });
+    h.AddScene("Level",
+               [this](Scene&) { SceneObject::Create("LevelRoot").AddComponent<Recorder>(&journal); });
     h.AddScene("Broken", [](Scene&) {
       SceneObject::Create("Half");
       throw std::runtime_error("missing tile set");
@@ -50,10 +51,10 @@ TEST_F(Scenes, SingleLoadReplacesScenesAndKeepsSurvivors) {
   h.Step();
   EXPECT_EQ(h->sceneCount(), 1u);
   EXPECT_EQ(h->Find("MenuRoot"), nullptr);
-  EXPECT_THAT(journal, ElementsAre("MenuRoot.OnDisable", "MenuRoot.OnDestroy", "LevelRoot.Awake",
-                                   "LevelRoot.OnEnable", "LevelRoot.Start", "Keeper.FixedUpdate",
-                                   "LevelRoot.FixedUpdate", "Keeper.Update", "LevelRoot.Update",
-                                   "Keeper.LateUpdate", "LevelRoot.LateUpdate"));
+  EXPECT_THAT(journal,
+              ElementsAre("MenuRoot.OnDisable", "MenuRoot.OnDestroy", "LevelRoot.Awake", "LevelRoot.OnEnable",
+                          "LevelRoot.Start", "Keeper.FixedUpdate", "LevelRoot.FixedUpdate", "Keeper.Update",
+                          "LevelRoot.Update", "Keeper.LateUpdate", "LevelRoot.LateUpdate"));
 }
 
 TEST_F(Scenes, AdditiveLoadAsyncUnloadAndErrors) {

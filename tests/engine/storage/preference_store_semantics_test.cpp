@@ -58,9 +58,12 @@ std::string Describe(const PreferenceValue& value) {
 
 bool Apply(PreferenceStore& store, const Step& step) {
   switch (step.kind) {
-    case Step::Delete: return store.DeleteKey(step.key);
-    case Step::DeleteAll: return store.DeleteAll();
-    case Step::Set: break;
+    case Step::Delete:
+      return store.DeleteKey(step.key);
+    case Step::DeleteAll:
+      return store.DeleteAll();
+    case Step::Set:
+      break;
   }
   if (const int32_t* i = std::get_if<int32_t>(&step.value)) return store.SetInt(step.key, *i);
   if (const float* f = std::get_if<float>(&step.value)) return store.SetFloat(step.key, *f);
@@ -136,15 +139,13 @@ const std::vector<Case>& Cases() {
        {}},
       {"a set of another type replaces the entry",
        {Set("k", 1), Set("k", std::string("one")), Set("j", std::string("x")), Set("j", 2.0f)},
-       {{"k", -1, -1}, {"k", std::string(), std::string("one")}, {"j", std::string("d"), std::string("d")},
+       {{"k", -1, -1},
+        {"k", std::string(), std::string("one")},
+        {"j", std::string("d"), std::string("d")},
         {"j", 0.0f, 2.0f}},
        {"k", "j"},
        {}},
-      {"the latest write wins",
-       {Set("k", 1), Set("k", 2), Set("k", 3)},
-       {{"k", 0, 3}},
-       {"k"},
-       {}},
+      {"the latest write wins", {Set("k", 1), Set("k", 2), Set("k", 3)}, {{"k", 0, 3}}, {"k"}, {}},
       {"deleting a key removes only that entry",
        {Set("a", 1), Set("b", 2), Delete("a")},
        {{"a", 9, 9}, {"b", 9, 2}},

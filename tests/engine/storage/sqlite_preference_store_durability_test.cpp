@@ -1,10 +1,6 @@
 // Durability of the SQLite preference store: a process killed in the middle
 // of a burst of writes loses no write that returned and leaves a store that
 // opens cleanly; writing a value an entry already holds touches no file.
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -13,6 +9,9 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "engine/core/log.h"
 #include "engine/storage/preference_entries.h"
@@ -35,9 +34,12 @@ bool BurstDeletes(uint32_t op) { return op % 11 == 10; }
 
 PreferenceValue BurstValue(uint32_t op) {
   switch (op % 3) {
-    case 0: return static_cast<int32_t>(op);
-    case 1: return static_cast<float>(op) + 0.25f;
-    default: return fmt::format("value {} {}", op, std::string(op % 300, 'v'));
+    case 0:
+      return static_cast<int32_t>(op);
+    case 1:
+      return static_cast<float>(op) + 0.25f;
+    default:
+      return fmt::format("value {} {}", op, std::string(op % 300, 'v'));
   }
 }
 

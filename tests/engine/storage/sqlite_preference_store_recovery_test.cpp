@@ -2,10 +2,6 @@
 // are: a damaged file is kept under another name and a fresh store starts;
 // a store that cannot be written answers what it holds, refuses changes with
 // an error and never damages the file.
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -15,6 +11,9 @@
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "engine/core/log.h"
 #include "engine/storage/sqlite_preference_store.h"
@@ -117,7 +116,10 @@ TEST(SqlitePreferenceStoreRecoveryTest, MessageNamesBothPathsAndEarlierCopiesAre
 TEST(SqlitePreferenceStoreRecoveryTest, UsableFileWithForeignContentIsKept) {
   TempDir dir;
   const std::string path = dir.File("prefs.db");
-  { SqlitePreferenceStore store(path); ASSERT_TRUE(store.SetInt("Score1", 10)); }
+  {
+    SqlitePreferenceStore store(path);
+    ASSERT_TRUE(store.SetInt("Score1", 10));
+  }
   // Another table, and a row of a type this store never writes.
   QueryFile(path, "CREATE TABLE notes(text)");
   QueryFile(path, "INSERT INTO preferences VALUES(CAST('Odd' AS BLOB), 9, 'x')");
@@ -195,13 +197,15 @@ class UnwritableStoreTest : public ::testing::Test {
 TEST_F(UnwritableStoreTest, ReadOnlyFolderWithoutStore) {
   chmod(dir_.Path().c_str(), 0555);
   const std::string p = path_;
-  EXPECT_THAT(TryChangesAsPlayer(path_),
-              ElementsAre("status 2", "read -1", "set false", "set new false", "delete true", "delete all true",
-                          "read after -1 false",
-                          "error: Preference store " + p +
-                              " cannot be opened (unable to open database file); preferences will not be saved",
-                          "error: Preference store " + p + " could not save \"Score1\" (the store could not be opened)",
-                          "error: Preference store " + p + " could not save \"New\" (the store could not be opened)"));
+  EXPECT_THAT(
+      TryChangesAsPlayer(path_),
+      ElementsAre(
+          "status 2", "read -1", "set false", "set new false", "delete true", "delete all true",
+          "read after -1 false",
+          "error: Preference store " + p +
+              " cannot be opened (unable to open database file); preferences will not be saved",
+          "error: Preference store " + p + " could not save \"Score1\" (the store could not be opened)",
+          "error: Preference store " + p + " could not save \"New\" (the store could not be opened)"));
   EXPECT_FALSE(std::filesystem::exists(path_));
 }
 
@@ -212,15 +216,17 @@ TEST_F(UnwritableStoreTest, ReadOnlyFolderWithStoreStillAnswersItsEntries) {
   chmod(dir_.Path().c_str(), 0555);
   const std::string before = ReadFileBytes(path_);
   const std::string p = path_;
-  EXPECT_THAT(TryChangesAsPlayer(path_),
-              ElementsAre("status 1", "read 10", "set false", "set new false", "delete false", "delete all false",
-                          "read after 10 false",
-                          "error: Preference store " + p +
-                              " cannot be written (attempt to write a readonly database); preferences will not be saved",
-                          "error: Preference store " + p + " could not save \"Score1\" (the store is read-only)",
-                          "error: Preference store " + p + " could not save \"New\" (the store is read-only)",
-                          "error: Preference store " + p + " could not delete \"Score1\" (the store is read-only)",
-                          "error: Preference store " + p + " could not delete all entries (the store is read-only)"));
+  EXPECT_THAT(
+      TryChangesAsPlayer(path_),
+      ElementsAre(
+          "status 1", "read 10", "set false", "set new false", "delete false", "delete all false",
+          "read after 10 false",
+          "error: Preference store " + p +
+              " cannot be written (attempt to write a readonly database); preferences will not be saved",
+          "error: Preference store " + p + " could not save \"Score1\" (the store is read-only)",
+          "error: Preference store " + p + " could not save \"New\" (the store is read-only)",
+          "error: Preference store " + p + " could not delete \"Score1\" (the store is read-only)",
+          "error: Preference store " + p + " could not delete all entries (the store is read-only)"));
   EXPECT_EQ(ReadFileBytes(path_), before);
 }
 
@@ -229,14 +235,15 @@ TEST_F(UnwritableStoreTest, ReadOnlyFileStillAnswersItsEntries) {
   chmod(path_.c_str(), 0444);
   chmod(dir_.Path().c_str(), 0777);
   const std::string p = path_;
-  EXPECT_THAT(TryChangesAsPlayer(path_),
-              ElementsAre("status 1", "read 10", "set false", "set new false", "delete false", "delete all false",
-                          "read after 10 false",
-                          "error: Preference store " + p + " is read-only; preferences will not be saved",
-                          "error: Preference store " + p + " could not save \"Score1\" (the store is read-only)",
-                          "error: Preference store " + p + " could not save \"New\" (the store is read-only)",
-                          "error: Preference store " + p + " could not delete \"Score1\" (the store is read-only)",
-                          "error: Preference store " + p + " could not delete all entries (the store is read-only)"));
+  EXPECT_THAT(
+      TryChangesAsPlayer(path_),
+      ElementsAre("status 1", "read 10", "set false", "set new false", "delete false", "delete all false",
+                  "read after 10 false",
+                  "error: Preference store " + p + " is read-only; preferences will not be saved",
+                  "error: Preference store " + p + " could not save \"Score1\" (the store is read-only)",
+                  "error: Preference store " + p + " could not save \"New\" (the store is read-only)",
+                  "error: Preference store " + p + " could not delete \"Score1\" (the store is read-only)",
+                  "error: Preference store " + p + " could not delete all entries (the store is read-only)"));
   SqlitePreferenceStore reopened(path_);
   EXPECT_EQ(reopened.GetInt("Score1"), 10);
 }

@@ -3,11 +3,6 @@
 // at the end of the test, whole-file reads and writes, one-off SQL run on a
 // database file outside the store under test, and a child process for
 // conditions a test must not impose on itself (lost privileges, file limits).
-#include <sqlite3.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -15,6 +10,10 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "support/temp_dir.h"
 

@@ -1,12 +1,13 @@
 // Text entry: focus by pointer, typing filtered by content type, editing
 // keys, submit and cancel.
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
+#include "engine/ui/input_field.h"
 
 #include <vector>
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include "engine/input/keys.h"
-#include "engine/ui/input_field.h"
 #include "engine/ui/text.h"
 #include "tests/engine/ui/ui_test_support.h"
 
@@ -93,7 +94,10 @@ TEST_F(TextEntry, ContentTypesFilterWhatIsTyped) {
     const char* typed;
     const char* kept;
   } cases[] = {
-      {CT::Standard, "a b\x01\n\xFF" "c", "a bc"},  // control characters and malformed bytes dropped
+      {CT::Standard,
+       "a b\x01\n\xFF"
+       "c",
+       "a bc"},  // control characters and malformed bytes dropped
       {CT::IntegerNumber, "-12-3.4a", "-1234"},
       {CT::DecimalNumber, "-1.2.3", "-1.23"},
       {CT::Alphanumeric, "ab_1 \xC3\xA9", "ab1"},
@@ -115,8 +119,12 @@ TEST_F(TextEntry, LimitPasswordReadOnlyAndMultiLine) {
   field.characterLimit = 3;
   field.contentType = InputField::ContentType::Password;
   field.ActivateInputField();
-  Type("\xC3\xA9" "bcd");
-  EXPECT_EQ(field.text(), "\xC3\xA9" "bc");
+  Type(
+      "\xC3\xA9"
+      "bcd");
+  EXPECT_EQ(field.text(),
+            "\xC3\xA9"
+            "bc");
   EXPECT_EQ(label.text, "***");  // the secret never reaches the label
   field.DeactivateInputField();
 
@@ -124,7 +132,9 @@ TEST_F(TextEntry, LimitPasswordReadOnlyAndMultiLine) {
   field.ActivateInputField();
   Type("x");
   Key(Key::Backspace);
-  EXPECT_EQ(field.text(), "\xC3\xA9" "bc");
+  EXPECT_EQ(field.text(),
+            "\xC3\xA9"
+            "bc");
   field.DeactivateInputField();
 
   field.readOnly = false;

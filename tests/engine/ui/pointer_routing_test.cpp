@@ -2,12 +2,12 @@
 // graphic decides, canvas groups can let the pointer through or switch
 // widgets off, a drag goes to the scroll view, and a disabled event system
 // sends nothing.
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/rect_mask.h"
@@ -53,7 +53,8 @@ class PointerRouting : public ::testing::Test {
   EventSystem& events = MakeEventSystem(h);
   SceneObject& root = canvas.gameObject();
   Button& bottom = MakeButton(h, "Bottom", root, At(100, 100, 200, 200), &bottomClicks);
-  Button& top = MakeButton(h, "Top", root, At(150, 150, 200, 200), &topClicks);  // later sibling: drawn over Bottom
+  Button& top =
+      MakeButton(h, "Top", root, At(150, 150, 200, 200), &topClicks);  // later sibling: drawn over Bottom
   const Vector2 overlap{200, 200};
   const Vector2 bottomOnly{120, 120};
 };
@@ -189,7 +190,7 @@ TEST_F(PointerRouting, DragIsHandedToTheScrollView) {
   EXPECT_EQ(itemClicks, 2);
   EXPECT_THAT(journal, ElementsAre("begin", "drag", "end"));
   EXPECT_LT(RectOf(content)->anchoredPosition.x, -50);  // it followed the pointer left
-  EXPECT_EQ(RectOf(content)->anchoredPosition.y, 0);     // not along the axis that is off
+  EXPECT_EQ(RectOf(content)->anchoredPosition.y, 0);    // not along the axis that is off
 
   // The mask keeps the part of the content outside the view from the pointer.
   h.Tap({800, 1200});

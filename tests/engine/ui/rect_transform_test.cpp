@@ -24,7 +24,13 @@ TEST_F(InParent, AnchorsPivotAndSizeInTheParent) {
     Vector2 anchorMin, anchorMax, pivot, position, sizeDelta;
     Rect expected;
   } cases[] = {
-      {"centred point anchor", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 50}, At(250, 325, 100, 50)},
+      {"centred point anchor",
+       {0.5f, 0.5f},
+       {0.5f, 0.5f},
+       {0.5f, 0.5f},
+       {0, 0},
+       {100, 50},
+       At(250, 325, 100, 50)},
       {"lower-left, pivot corner", {0, 0}, {0, 0}, {0, 0}, {10, 20}, {100, 50}, At(110, 220, 100, 50)},
       {"upper-right, pivot corner", {1, 1}, {1, 1}, {1, 1}, {-10, -20}, {100, 50}, At(390, 430, 100, 50)},
       {"stretch with margins", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -40}, At(110, 220, 380, 260)},

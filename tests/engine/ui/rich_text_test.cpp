@@ -1,7 +1,8 @@
 // Rich-text tags: which count, which are shown as written.
+#include "engine/ui/rich_text.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/ui/rich_text.h"
 #include "engine/ui/text.h"
 
 namespace engine {
@@ -9,7 +10,8 @@ namespace {
 
 TEST(RichText, TagsStyleWhatTheyEnclose) {
   const TextStyle base{false, false, 20, Color::White()};
-  auto runs = ParseRichText("a<b>b<i>c</i></b><size=30>d</size><color=#FF000080>e</color><color=yellow>f</color>", base);
+  auto runs = ParseRichText(
+      "a<b>b<i>c</i></b><size=30>d</size><color=#FF000080>e</color><color=yellow>f</color>", base);
   ASSERT_EQ(runs.size(), 6u);
   EXPECT_EQ(runs[0], (TextRun{"a", base}));
   EXPECT_EQ(runs[1], (TextRun{"b", {true, false, 20, Color::White()}}));
@@ -25,12 +27,12 @@ TEST(RichText, TagsThatDoNotCountAreShownAsWritten) {
     const char* plain;
   } cases[] = {
       {"<b>bold</b>", "bold"},
-      {"<b>open", "<b>open"},                           // never closed
-      {"close</b>", "close</b>"},                       // never opened
-      {"<b><i>x</b></i>", "<b>x</b>"},                  // crossed: only the inner pair counts
-      {"<color=#12>x</color>", "<color=#12>x</color>"}, // malformed colour
+      {"<b>open", "<b>open"},                            // never closed
+      {"close</b>", "close</b>"},                        // never opened
+      {"<b><i>x</b></i>", "<b>x</b>"},                   // crossed: only the inner pair counts
+      {"<color=#12>x</color>", "<color=#12>x</color>"},  // malformed colour
       {"<size=0>x</size>", "<size=0>x</size>"},
-      {"<u>x</u>", "<u>x</u>"},                          // unknown tag
+      {"<u>x</u>", "<u>x</u>"},  // unknown tag
       {"1 < 2 <b>and</b> 3 > 2", "1 < 2 and 3 > 2"},
       {"<<b>x</b>", "<x"},
       {"", ""},

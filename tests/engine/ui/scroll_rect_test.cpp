@@ -1,10 +1,11 @@
 // The scroll view: normalised positions, springing back past the edges,
 // clamping, inertia after a drag, and the wheel.
-#include <gtest/gtest.h>
+#include "engine/ui/scroll_rect.h"
 
 #include <vector>
 
-#include "engine/ui/scroll_rect.h"
+#include <gtest/gtest.h>
+
 #include "tests/engine/ui/ui_test_support.h"
 
 namespace engine {

@@ -40,7 +40,8 @@ inline Canvas& MakeCanvas(HeadlessWorld& h, const std::string& name = "Canvas") 
 
 // An element with an image (what the pointer hits) and a button counting
 // its clicks.
-inline Button& MakeButton(HeadlessWorld& h, const std::string& name, SceneObject& parent, Rect rect, int* clicks) {
+inline Button& MakeButton(HeadlessWorld& h, const std::string& name, SceneObject& parent, Rect rect,
+                          int* clicks) {
   SceneObject& o = MakeElement(h, name, parent, rect);
   o.AddComponent<Image>();
   Button& b = o.AddComponent<Button>();
@@ -48,7 +49,9 @@ inline Button& MakeButton(HeadlessWorld& h, const std::string& name, SceneObject
   return b;
 }
 
-inline EventSystem& MakeEventSystem(HeadlessWorld& h) { return h.CreateObject("EventSystem").AddComponent<EventSystem>(); }
+inline EventSystem& MakeEventSystem(HeadlessWorld& h) {
+  return h.CreateObject("EventSystem").AddComponent<EventSystem>();
+}
 
 // Press at `from`, move to `to` in `steps` frames, release there.
 inline void Drag(HeadlessWorld& h, Vector2 from, Vector2 to, int steps = 4) {

@@ -1,8 +1,8 @@
 // Widget state: toggles and their group, sliders, drop-downs, images.
+#include <vector>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <vector>
 
 #include "engine/ui/dropdown.h"
 #include "engine/ui/slider.h"
@@ -98,7 +98,7 @@ TEST_F(Widgets, SliderKeepsItsValueInRangeAndFollowsThePointer) {
     EXPECT_FLOAT_EQ(s.value(), c.expected) << c.set;
   }
   EXPECT_FLOAT_EQ(fill.anchorMax.x, 0.5f);  // the fill reaches the value
-  s.SetValue(5);                           // unchanged: no notification
+  s.SetValue(5);                            // unchanged: no notification
   EXPECT_EQ(values.size(), 5u);
 
   // Pressing at three quarters of the area sets three quarters of the range.

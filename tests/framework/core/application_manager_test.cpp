@@ -1,10 +1,11 @@
+#include "framework/core/application_manager.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "engine/testing/headless_world.h"
-#include "framework/core/application_manager.h"
-#include "framework/core/application_pause_events.h"
 #include "engine/reflect/type_builder.h"
+#include "engine/testing/headless_world.h"
+#include "framework/core/application_pause_events.h"
 #include "framework/core/behaviours.h"
 #include "framework/core/initializer.h"
 #include "framework/core/sequence_manager.h"
@@ -21,9 +22,10 @@ TEST(ApplicationManager, SecondInstanceIsRemovedAndTheFirstKeepsItsHistory) {
   first.AddHistory([&] { ++popped; });
   engine::SceneObject& other = h.CreateObject("Other");
   other.AddComponent<ApplicationManager>();
-  EXPECT_TRUE(h.logs().Contains(engine::LogLevel::Error,
-                                "Only one instance of singleton type Quillon::ApplicationManager can exist per "
-                                "scene, removing component from Other"));
+  EXPECT_TRUE(
+      h.logs().Contains(engine::LogLevel::Error,
+                        "Only one instance of singleton type Quillon::ApplicationManager can exist per "
+                        "scene, removing component from Other"));
   h.Step();
   EXPECT_EQ(other.GetComponent<ApplicationManager>(), nullptr);
   EXPECT_TRUE(other.IsAlive());  // the component goes, not its object
@@ -45,8 +47,9 @@ TEST(ApplicationManager, InstanceIsFoundOrCreatedAndRefusedWhileQuitting) {
   EXPECT_EQ(SequenceManager::Instance(), made);
   h->NotifyQuit();
   EXPECT_EQ(SequenceManager::Instance(), nullptr);
-  EXPECT_TRUE(h.logs().Contains("Trying to access instance of type Quillon::SequenceManager while the "
-                                "application is exiting, this is not allowed and will return null"));
+  EXPECT_TRUE(
+      h.logs().Contains("Trying to access instance of type Quillon::SequenceManager while the "
+                        "application is exiting, this is not allowed and will return null"));
   EXPECT_NE(ApplicationManager::Instance(), nullptr);  // the manager keeps no quitting flag
 }
 
@@ -222,8 +225,9 @@ TEST(Behaviours, IntervalPhaseAndCache) {
   EXPECT_EQ(cacher.GetCachedComponent<Ticker>(), &ticker);
   EXPECT_TRUE(cacher.IsCached<Ticker>());
   cacher.Cache<Ticker>();
-  EXPECT_TRUE(h.logs().Contains(engine::LogLevel::Warning,
-                                "O is already caching an object of type Quillon::(anonymous namespace)::Ticker"));
+  EXPECT_TRUE(
+      h.logs().Contains(engine::LogLevel::Warning,
+                        "O is already caching an object of type Quillon::(anonymous namespace)::Ticker"));
   EXPECT_EQ(&cacher.CachedTransform(), &o.transform());
 }
 
@@ -231,7 +235,8 @@ TEST(ApplicationPauseEvents, RunTheirReactionListsAndReachTheManagerByName) {
   HeadlessWorld h;
   ApplicationManager& app = *ApplicationManager::Instance();
   std::vector<std::string> seen;
-  for (const char* step : {"back 1", "back 2", "back 3"}) app.AddHistory([&seen, step] { seen.push_back(step); });
+  for (const char* step : {"back 1", "back 2", "back 3"})
+    app.AddHistory([&seen, step] { seen.push_back(step); });
   ApplicationPauseEvents& events = h.CreateObject("Events").AddComponent<ApplicationPauseEvents>();
   // A pause pops one history entry; losing focus pops one and then pauses.
   ASSERT_TRUE(events.onPause.Add(app, "PopHistory"));

@@ -1,10 +1,10 @@
 #include "framework/core/asset_list_loader.h"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+
+#include <gtest/gtest.h>
 
 #include "engine/core/log.h"
 #include "engine/net/net_test_support.h"
@@ -40,9 +40,7 @@ void WriteContent(const std::filesystem::path& folder, const std::string& origin
   WriteFile(folder / "levels.patch/bundle.json", R"({"dependencies": ["levels"]})");
 }
 
-bool StartsWith(const std::string& text, const std::string& prefix) {
-  return text.rfind(prefix, 0) == 0;
-}
+bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
 class AssetListLoaderTest : public ::testing::Test {
  protected:
@@ -96,9 +94,7 @@ class AssetListLoaderTest : public ::testing::Test {
     return handled;
   }
 
-  std::string Url(const std::string& path) const {
-    return server.Url() + "/asset-bundles/Android/" + path;
-  }
+  std::string Url(const std::string& path) const { return server.Url() + "/asset-bundles/Android/" + path; }
   std::vector<Handled> AllFrom(const std::string& origin) const {
     return {{"shared", origin, false}, {"levels", origin, false}, {"levels.patch", origin, true}};
   }
@@ -166,13 +162,13 @@ TEST_F(AssetListLoaderTest, ServerDownFallsBackToTheApplicationData) {
   server.Start();
   server.Stop();
   EXPECT_EQ(Run(Settings()), AllFrom("app"));
-  EXPECT_TRUE(Logged("Could not access SERVER patch list. Reverting to local.\n" +
-                     Url("AssetList.json") + "\nconnection failed"));
+  EXPECT_TRUE(Logged("Could not access SERVER patch list. Reverting to local.\n" + Url("AssetList.json") +
+                     "\nconnection failed"));
   EXPECT_TRUE(Logged("Could not access SERVER manifest. Reverting to local.\n" + Url("Android") +
                      "\nconnection failed"));
   for (const char* bundle : {"shared", "levels", "levels.patch"})
-    EXPECT_TRUE(Logged("Could not access asset bundle. Reverting to LOCAL version.\n:" +
-                       std::string(bundle) + "\nconnection failed"))
+    EXPECT_TRUE(Logged("Could not access asset bundle. Reverting to LOCAL version.\n:" + std::string(bundle) +
+                       "\nconnection failed"))
         << bundle;
   EXPECT_TRUE(localList.list.empty()) << "nothing was downloaded";
   EXPECT_TRUE(FileNames(cache.Folder()).empty());
@@ -189,8 +185,8 @@ TEST_F(AssetListLoaderTest, BadServerAssetListRevertsToTheLocalOne) {
       {"missing", "", 404, "HTTP error 404"},
       {"garbage", "<html>this is not json", 200, "AssetList.json: not valid JSON"},
       {"hostile path",
-       R"({"manifestVersion": 1, "list": [{"path": "../../escape", "variant": "", "version": 9}]})",
-       200, "AssetList.json: \"list[0].path\" is not a safe bundle name"},
+       R"({"manifestVersion": 1, "list": [{"path": "../../escape", "variant": "", "version": 9}]})", 200,
+       "AssetList.json: \"list[0].path\" is not a safe bundle name"},
   };
   std::filesystem::remove(dir / "www/Android/AssetList.json");
   std::atomic<size_t> current{0};
@@ -205,8 +201,8 @@ TEST_F(AssetListLoaderTest, BadServerAssetListRevertsToTheLocalOne) {
     SCOPED_TRACE(c.name);
     logs.Clear();
     EXPECT_EQ(Run(Settings()), AllFrom("server")) << "the manifest and bundles still come";
-    EXPECT_TRUE(Logged("Could not access SERVER patch list. Reverting to local.\n" +
-                       Url("AssetList.json") + "\n" + c.expected))
+    EXPECT_TRUE(Logged("Could not access SERVER patch list. Reverting to local.\n" + Url("AssetList.json") +
+                       "\n" + c.expected))
         << ::testing::PrintToString(logs.Messages());
     EXPECT_EQ(localList.Find("levels")->version, 0u) << "versions come from the local list";
     EXPECT_FALSE(std::filesystem::exists(dir / "escape"));
@@ -234,24 +230,24 @@ TEST_F(AssetListLoaderTest, BrokenBundleDownloadFallsBackToTheLocalBundle) {
   std::mutex gate;
   std::condition_variable released;
   bool release = false;
-  server.server().Get("/asset-bundles/Android/levels", [&](const httplib::Request&,
-                                                           httplib::Response& response) {
-    std::string which = cases[current].name;
-    if (which == "impostor") {
-      response.set_content(impostor, "application/octet-stream");
-    } else if (which == "timeout") {
-      std::unique_lock lock(gate);
-      released.wait_for(lock, std::chrono::seconds(10), [&] { return release; });
-      response.set_content(genuine, "application/octet-stream");
-    } else {
-      std::string half = genuine.substr(0, genuine.size() / 2);
-      response.set_content_provider(genuine.size(), "application/octet-stream",
-                                    [half](size_t offset, size_t, httplib::DataSink& sink) {
-                                      if (offset == 0) sink.write(half.data(), half.size());
-                                      return offset == 0;
-                                    });
-    }
-  });
+  server.server().Get(
+      "/asset-bundles/Android/levels", [&](const httplib::Request&, httplib::Response& response) {
+        std::string which = cases[current].name;
+        if (which == "impostor") {
+          response.set_content(impostor, "application/octet-stream");
+        } else if (which == "timeout") {
+          std::unique_lock lock(gate);
+          released.wait_for(lock, std::chrono::seconds(10), [&] { return release; });
+          response.set_content(genuine, "application/octet-stream");
+        } else {
+          std::string half = genuine.substr(0, genuine.size() / 2);
+          response.set_content_provider(genuine.size(), "application/octet-stream",
+                                        [half](size_t offset, size_t, httplib::DataSink& sink) {
+                                          if (offset == 0) sink.write(half.data(), half.size());
+                                          return offset == 0;
+                                        });
+        }
+      });
   server.Start();
   AssetListLoaderSettings settings = Settings();
   settings.http.totalTimeout = std::chrono::milliseconds(1000);
@@ -259,9 +255,9 @@ TEST_F(AssetListLoaderTest, BrokenBundleDownloadFallsBackToTheLocalBundle) {
     const Case& c = cases[current];
     SCOPED_TRACE(c.name);
     logs.Clear();
-    EXPECT_EQ(Run(settings), (std::vector<Handled>{{"shared", "server", false},
-                                                    {"levels", "app", false},
-                                                    {"levels.patch", "server", true}}));
+    EXPECT_EQ(Run(settings),
+              (std::vector<Handled>{
+                  {"shared", "server", false}, {"levels", "app", false}, {"levels.patch", "server", true}}));
     EXPECT_TRUE(Logged("Could not access asset bundle. Reverting to LOCAL version.\n:levels\n" +
                        std::string(c.expected)))
         << ::testing::PrintToString(logs.Messages());
@@ -305,8 +301,9 @@ TEST_F(AssetListLoaderTest, StopsWhenTheLocalDataIsMissingToo) {
   server.Stop();
   std::filesystem::remove(dir / "app/Android/levels");
   Run(Settings(), false);
-  EXPECT_TRUE(StartsWith(error, "Could not load asset bundle levels from the server or from the "
-                                "application data.\n"))
+  EXPECT_TRUE(StartsWith(error,
+                         "Could not load asset bundle levels from the server or from the "
+                         "application data.\n"))
       << error;
   EXPECT_TRUE(logs.Contains(LogLevel::Error, error));
   EXPECT_FALSE(std::filesystem::exists(dir / "persistent/AssetList.json"))
@@ -315,8 +312,7 @@ TEST_F(AssetListLoaderTest, StopsWhenTheLocalDataIsMissingToo) {
   std::filesystem::remove(dir / "app/Android/Android");
   const std::string manifestPath = (dir / "app/Android/Android").string();
   Run(Settings(), false);
-  EXPECT_TRUE(StartsWith(error, "Could not access LOCAL manifest at: " + manifestPath + "\n"))
-      << error;
+  EXPECT_TRUE(StartsWith(error, "Could not access LOCAL manifest at: " + manifestPath + "\n")) << error;
 }
 
 TEST_F(AssetListLoaderTest, OfflineNeverContactsTheServer) {
@@ -403,9 +399,7 @@ TEST_F(AssetListLoaderTest, DestroyedMidTransferCallsNothingBack) {
     AssetListLoader loader(Settings(), client, cache);
     loader.onFinished = [&](bool) { called = true; };
     loader.Start();
-    PollUntil(client, [&] {
-      return server.Requests("/asset-bundles/Android/AssetList.json") == 1;
-    });
+    PollUntil(client, [&] { return server.Requests("/asset-bundles/Android/AssetList.json") == 1; });
     EXPECT_TRUE(loader.Running());
   }
   server.Stop();

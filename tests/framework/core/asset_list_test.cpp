@@ -47,8 +47,7 @@ TEST(AssetListTest, RejectsBadDocumentsAndKeepsTheTarget) {
       {R"({"manifestVersion": -3, "list": []})", "\"manifestVersion\" must be an unsigned"},
       {R"({"manifestVersion": 1, "list": null})", "\"list\" must be an array"},
       {R"({"manifestVersion": 1, "list": [[]]})", "\"list[0]\" must be an object"},
-      {R"({"manifestVersion": 1, "list": [{"variant": "", "version": 1}]})",
-       "\"list[0].path\" is missing"},
+      {R"({"manifestVersion": 1, "list": [{"variant": "", "version": 1}]})", "\"list[0].path\" is missing"},
       {R"({"manifestVersion": 1, "list": [{"path": "../../etc/passwd", "variant": "", "version": 1}]})",
        "\"list[0].path\" is not a safe bundle name"},
       {R"({"manifestVersion": 1, "list": [{"path": "/abs", "variant": "", "version": 1}]})",
@@ -102,8 +101,8 @@ TEST(AssetListTest, BuildsServerFolderWithListManifestAndBundles) {
   ASSERT_TRUE(ReadAssetListFile(dir / "www/Android/AssetList.json", stored, error)) << error;
   EXPECT_EQ(stored, written);
   EXPECT_EQ(stored.manifestVersion, 1u);
-  EXPECT_EQ(stored.list, (std::vector<AssetBundleInformation>{{"themes", "", 1},
-                                                              {"themes.patch", ".patch", 1}}));
+  EXPECT_EQ(stored.list,
+            (std::vector<AssetBundleInformation>{{"themes", "", 1}, {"themes.patch", ".patch", 1}}));
 
   WriteFile(dir / "content/themes/theme.json", R"({"changed": true})");
   ASSERT_TRUE(BuildAssetBundleFolder(dir / "content", dir / "www", written, error)) << error;

@@ -2,12 +2,11 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/net/net_test_support.h"
-#include "engine/testing/headless_world.h"
 #include "engine/reflect/type_builder.h"
+#include "engine/testing/headless_world.h"
 #include "framework/core/key.h"
 
 namespace Quillon::testing {
@@ -27,17 +26,17 @@ REFLECT_TYPE(Quillon::testing::CountingKey, Quillon::Key) {}
 
 namespace Quillon {
 namespace {
-using testing::CountingKey;
 using engine::HeadlessWorld;
 using engine::net_test::LoopbackServer;
 using engine::net_test::TempDir;
 using engine::net_test::WriteFile;
+using testing::CountingKey;
 using ::testing::ElementsAre;
 
 // An asset document of a key, as authored.
 std::string KeyDoc(const char* name, int id) {
-  return nlohmann::json{{"kind", "asset"}, {"type", "Quillon::testing::CountingKey"}, {"name", name},
-                        {"fields", {{"id", id}}}}
+  return nlohmann::json{
+      {"kind", "asset"}, {"type", "Quillon::testing::CountingKey"}, {"name", name}, {"fields", {{"id", id}}}}
       .dump();
 }
 
@@ -149,7 +148,8 @@ TEST_F(StartUp, BundlesFromTheServerAddContentAndPatchesRenameKeys) {
   AssetManager::Initialize();
   AssetManager& manager = AddManager(true);
   std::vector<float> progress;
-  TaskObserver::OnTasksUpdated().Subscribe([&] { progress.push_back(TaskObserver::GetLoadedPercent("Loading")); });
+  TaskObserver::OnTasksUpdated().Subscribe(
+      [&] { progress.push_back(TaskObserver::GetLoadedPercent("Loading")); });
   h.Step();
   EXPECT_EQ(TaskObserver::GetTaskCount("Loading"), 1);
   ASSERT_TRUE(StepUntilAssetsReady(h)) << ::testing::PrintToString(h.logs().Messages());
@@ -179,7 +179,8 @@ TEST_F(StartUp, ServerDownFallsBackToTheShippedBundles) {
   EXPECT_THAT(RegisteredNames(), ElementsAre("Fire", "Ice", "Gecko"));
   bool serverListFailed = false;
   for (const std::string& line : h.logs().Messages(engine::LogLevel::Error))
-    if (line.rfind("Could not access SERVER patch list. Reverting to local.\n", 0) == 0) serverListFailed = true;
+    if (line.rfind("Could not access SERVER patch list. Reverting to local.\n", 0) == 0)
+      serverListFailed = true;
   EXPECT_TRUE(serverListFailed);
 }
 

@@ -1,11 +1,12 @@
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
+#include "framework/core/dynamic_value.h"
 
 #include <stdexcept>
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include "engine/testing/headless_world.h"
 #include "framework/core/data_dictionary.h"
-#include "framework/core/dynamic_value.h"
 #include "framework/core/dynamic_value_condition.h"
 #include "framework/core/entity.h"
 #include "framework/core/variable_type.h"
@@ -32,11 +33,12 @@ TEST_F(KeyTest, EverySupportedValueReadsBackAsItsOwnType) {
     AnyValue value;
     const char* type;
   };
-  for (const Case& c : {Case{true, "Boolean"}, Case{int32_t{-7}, "Int32"}, Case{2.5f, "Single"},
-                        Case{std::string("text"), "String"}, Case{engine::Vector2(1, 2), "Vector2"},
-                        Case{engine::Vector3(1, 2, 3), "Vector3"}, Case{engine::Vector4(1, 2, 3, 4), "Vector4"},
-                        Case{engine::Quaternion(1, 2, 3, 4), "Quaternion"},
-                        Case{engine::Color{0.1f, 0.2f, 0.3f, 0.4f}, "Color"}, Case{curve, "AnimationCurve"}}) {
+  for (const Case& c :
+       {Case{true, "Boolean"}, Case{int32_t{-7}, "Int32"}, Case{2.5f, "Single"},
+        Case{std::string("text"), "String"}, Case{engine::Vector2(1, 2), "Vector2"},
+        Case{engine::Vector3(1, 2, 3), "Vector3"}, Case{engine::Vector4(1, 2, 3, 4), "Vector4"},
+        Case{engine::Quaternion(1, 2, 3, 4), "Quaternion"},
+        Case{engine::Color{0.1f, 0.2f, 0.3f, 0.4f}, "Color"}, Case{curve, "AnimationCurve"}}) {
     DynamicValue value(c.value);
     EXPECT_EQ(value.storedType, c.type);
     EXPECT_FALSE(value.storedValue.empty()) << c.type;
@@ -45,8 +47,10 @@ TEST_F(KeyTest, EverySupportedValueReadsBackAsItsOwnType) {
     EXPECT_TRUE(DynamicValue::IsTypeSupported(std::string_view(c.type)));
   }
   // Vector4 and Quaternion with the same numbers stay apart.
-  EXPECT_TRUE(std::holds_alternative<engine::Quaternion>(ReadBack(DynamicValue::Of(engine::Quaternion(1, 2, 3, 4)))));
-  EXPECT_TRUE(std::holds_alternative<engine::Vector4>(ReadBack(DynamicValue::Of(engine::Vector4(1, 2, 3, 4)))));
+  EXPECT_TRUE(
+      std::holds_alternative<engine::Quaternion>(ReadBack(DynamicValue::Of(engine::Quaternion(1, 2, 3, 4)))));
+  EXPECT_TRUE(
+      std::holds_alternative<engine::Vector4>(ReadBack(DynamicValue::Of(engine::Vector4(1, 2, 3, 4)))));
 }
 
 TEST_F(KeyTest, ObjectsNoneAndKeyFieldsInADynamicValue) {
@@ -76,8 +80,8 @@ TEST_F(KeyTest, ObjectsNoneAndKeyFieldsInADynamicValue) {
 }
 
 TEST(DynamicValue, UnsupportedTypesAreRefused) {
-  for (const AnyValue& value : {AnyValue(2.0), AnyValue(std::vector<int32_t>{1}), AnyValue(engine::Vector2Int(1, 2)),
-                                AnyValue(engine::Keyframe{})}) {
+  for (const AnyValue& value : {AnyValue(2.0), AnyValue(std::vector<int32_t>{1}),
+                                AnyValue(engine::Vector2Int(1, 2)), AnyValue(engine::Keyframe{})}) {
     try {
       DynamicValue boxed(value);
       ADD_FAILURE() << TypeNameOf(value);
@@ -109,17 +113,22 @@ TEST(DynamicValue, CompareNumbersAndOtherValues) {
     bool result;
   };
   for (const Case& c : {
-           Case{int32_t{3}, int32_t{4}, M::GreaterThan, true}, Case{int32_t{3}, int32_t{4}, M::LessThan, false},
-           Case{int32_t{3}, int32_t{3}, M::Equal, true}, Case{int32_t{3}, int32_t{4}, M::Equal, false},
-           Case{int32_t{3}, int32_t{4}, M::NotEqual, true}, Case{int32_t{3}, int32_t{3}, M::NotEqual, false},
-           Case{1.5f, 1.25f, M::LessThan, true}, Case{1.5f, 1.5f, M::Equal, true},
+           Case{int32_t{3}, int32_t{4}, M::GreaterThan, true},
+           Case{int32_t{3}, int32_t{4}, M::LessThan, false},
+           Case{int32_t{3}, int32_t{3}, M::Equal, true},
+           Case{int32_t{3}, int32_t{4}, M::Equal, false},
+           Case{int32_t{3}, int32_t{4}, M::NotEqual, true},
+           Case{int32_t{3}, int32_t{3}, M::NotEqual, false},
+           Case{1.5f, 1.25f, M::LessThan, true},
+           Case{1.5f, 1.5f, M::Equal, true},
            Case{std::string("a"), std::string("a"), M::Equal, true},
            Case{std::string("a"), std::string("b"), M::Equal, false},
            Case{std::string("a"), std::string("b"), M::NotEqual, true},
            Case{std::string("a"), std::string("b"), M::GreaterThan, false},
            Case{engine::Vector3(1), engine::Vector3(1), M::Equal, true},
            Case{std::string("a"), AnyValue{}, M::Equal, false},  // none against a value
-           Case{AnyValue{}, AnyValue{}, M::GreaterThan, true},  // none checks whether the stored value is none
+           Case{AnyValue{}, AnyValue{}, M::GreaterThan,
+                true},  // none checks whether the stored value is none
            Case{std::string("a"), false, M::Equal, false},
        }) {
     EXPECT_EQ(DynamicValue(c.stored).Compare(c.check, c.mode), c.result)
@@ -142,7 +151,8 @@ TEST(DynamicValue, CompareRefusesMixedNumbersAndUnsupportedChecks) {
   }
 }
 
-Criteria Entry(ConditionalType type, const char* key, int32_t value, ComparisonMode mode = ComparisonMode::Equal) {
+Criteria Entry(ConditionalType type, const char* key, int32_t value,
+               ComparisonMode mode = ComparisonMode::Equal) {
   return Criteria{type, Condition{key, mode, DynamicValue::Of(value)}};
 }
 

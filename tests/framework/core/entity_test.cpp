@@ -1,8 +1,9 @@
+#include "framework/core/entity.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "engine/testing/headless_world.h"
-#include "framework/core/entity.h"
 #include "framework/core/entity_filter.h"
 #include "framework/core/identification.h"
 #include "framework/core/template_connection.h"
@@ -53,10 +54,11 @@ TEST_F(KeyTest, ReferenceDataAndNone) {
   Entity other = MakeEntity("Other", 2);
   Entity entity = MakeEntity("Holder", 1, {{"friend", &other}, {"nobody", AnyValue{}}});
   EXPECT_EQ(entity.GetData<Entity*>("friend", nullptr), &other);
-  EXPECT_EQ(entity.GetData<Key*>("friend", nullptr), &other);  // derived types are accepted
+  EXPECT_EQ(entity.GetData<Key*>("friend", nullptr), &other);     // derived types are accepted
   EXPECT_EQ(entity.GetData<Entity*>("nobody", &other), nullptr);  // a stored none reads as none
   EXPECT_EQ(entity.GetData<engine::SceneObject*>("friend", nullptr), nullptr);
-  EXPECT_TRUE(logs.Contains(LogLevel::Error, "Holder does not have data for key friend of type engine::SceneObject"));
+  EXPECT_TRUE(
+      logs.Contains(LogLevel::Error, "Holder does not have data for key friend of type engine::SceneObject"));
 }
 
 TEST_F(KeyTest, ParentFallbackIsOneLevelOnly) {
@@ -217,9 +219,10 @@ TEST_F(KeyTest, IdentificationRegistersWhileEnabled) {
   }
   EXPECT_TRUE(Entity::FindEnityObjects(hero).empty());  // the world's end disables the component
   // The name grows before each registration.
-  EXPECT_THAT(events, ElementsAre("+Hero Player Hero", "-Hero Player Hero", "+Hero Player Hero Hero",
-                                  "-Hero Player Hero Hero", "+Other Player Hero Hero", "-Other Player Hero Hero",
-                                  "+Hero Player Hero Hero Hero", "-Hero Player Hero Hero Hero"));
+  EXPECT_THAT(events,
+              ElementsAre("+Hero Player Hero", "-Hero Player Hero", "+Hero Player Hero Hero",
+                          "-Hero Player Hero Hero", "+Other Player Hero Hero", "-Other Player Hero Hero",
+                          "+Hero Player Hero Hero Hero", "-Hero Player Hero Hero Hero"));
   Entity::onEntityRegistered.Unsubscribe(onRegistered);
   Entity::onEntityDeregistered.Unsubscribe(onDeregistered);
 }
@@ -287,9 +290,10 @@ TEST_F(KeyTest, TagMissingItsComponentLogsAndDoesNothing) {
   connection.AddTag(tag);
   connection.RunTags(bare);
   EXPECT_FALSE(tag.found);
-  EXPECT_TRUE(logs.Contains(LogLevel::Error,
-                            "Trying to apply tag of type Quillon::(anonymous namespace)::NeedsIdentification but it "
-                            "does not contain a component of type Quillon::Identification"));
+  EXPECT_TRUE(
+      logs.Contains(LogLevel::Error,
+                    "Trying to apply tag of type Quillon::(anonymous namespace)::NeedsIdentification but it "
+                    "does not contain a component of type Quillon::Identification"));
   EXPECT_FALSE(logs.Contains("Applying tags to Bare"));
   bare.AddComponent<Identification>();
   connection.RunTags(bare);

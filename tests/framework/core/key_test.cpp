@@ -1,10 +1,11 @@
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
+#include "framework/core/key.h"
 
 #include <stdexcept>
 #include <unordered_set>
 
-#include "framework/core/key.h"
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include "framework/core/key_startup.h"
 #include "framework/core/key_state.h"
 #include "key_test_support.h"
@@ -20,9 +21,9 @@ TEST(KeyName, LeadingDecorationIsRemoved) {
     const char* display;
   };
   for (Case c : {Case{"(Ice) Crystal", "Crystal"}, Case{"_Hidden", "Hidden"}, Case{"Plain", "Plain"},
-                 Case{"(Ice)Crystal", "Crystal"}, Case{"(Ice) \t Crystal", "Crystal"}, Case{"__Twice", "_Twice"},
-                 Case{"(Unclosed Crystal", "(Unclosed Crystal"}, Case{"(a)(b) c", "(b) c"}, Case{"", ""},
-                 Case{"Mid (x) name", "Mid (x) name"}}) {
+                 Case{"(Ice)Crystal", "Crystal"}, Case{"(Ice) \t Crystal", "Crystal"},
+                 Case{"__Twice", "_Twice"}, Case{"(Unclosed Crystal", "(Unclosed Crystal"},
+                 Case{"(a)(b) c", "(b) c"}, Case{"", ""}, Case{"Mid (x) name", "Mid (x) name"}}) {
     Key key(c.asset, 1);
     EXPECT_EQ(key.Name(), c.display) << c.asset;
   }

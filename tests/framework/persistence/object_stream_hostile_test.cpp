@@ -1,9 +1,9 @@
 // Malformed, truncated and hostile object streams: each ends in a clear
 // SerializationException, without crashing, hanging or allocating without bound.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/core/log.h"
 #include "framework/persistence/base64.h"
@@ -54,7 +54,8 @@ TEST(ObjectStreamHostileTest, EveryTruncationIsAnError) {
 TEST(ObjectStreamHostileTest, CorruptedBytesNeverCrash) {
   for (const auto& stream : ValidStreams()) {
     for (size_t i = 0; i < stream.size(); ++i) {
-      for (uint8_t replacement : {uint8_t{0x00}, uint8_t{0x01}, uint8_t{0x7F}, uint8_t{0x80}, uint8_t{0xFF}}) {
+      for (uint8_t replacement :
+           {uint8_t{0x00}, uint8_t{0x01}, uint8_t{0x7F}, uint8_t{0x80}, uint8_t{0xFF}}) {
         std::vector<uint8_t> corrupt = stream;
         corrupt[i] = replacement;
         try {
@@ -73,9 +74,18 @@ TEST(ObjectStreamHostileTest, HostileStreamsGiveClearErrors) {
   auto list = [&](std::string_view name, int32_t itemsRef, int32_t size) {
     return StreamBytes()
         .Header()
-        .U8(4).I32(1).Str(name).I32(3).Str("_items").Str("_size").Str("_version")
+        .U8(4)
+        .I32(1)
+        .Str(name)
+        .I32(3)
+        .Str("_items")
+        .Str("_size")
+        .Str("_version")
         .U8s({6, 0, 0, 8, 8})
-        .U8(9).I32(itemsRef).I32(size).I32(0);
+        .U8(9)
+        .I32(itemsRef)
+        .I32(size)
+        .I32(0);
   };
   StreamBytes deep = StreamBytes().Header();
   for (int i = 0; i < 200; ++i) deep.U8(16).I32(i + 1).I32(1);  // arrays nested in arrays
@@ -95,16 +105,19 @@ TEST(ObjectStreamHostileTest, HostileStreamsGiveClearErrors) {
       {"other data", {'h', 'e', 'l', 'l', 'o'}, "not an object stream"},
       {"wrong version", StreamBytes().U8(0).I32(1).I32(-1).I32(2).I32(0).End().bytes,
        "unsupported format version 2.0"},
-      {"no end record", StreamBytes().Header().U8(6).I32(1).Str("x").bytes, "truncated stream (no end record)"},
+      {"no end record", StreamBytes().Header().U8(6).I32(1).Str("x").bytes,
+       "truncated stream (no end record)"},
       {"root missing", StreamBytes().Header(7).U8(6).I32(1).Str("x").End().bytes,
        "the root object 7 is not in the stream"},
-      {"array length beyond the bytes", StreamBytes().Header().U8(15).I32(1).I32(0x7FFFFFFF).U8(8).End().bytes,
-       "truncated stream"},
-      {"string length beyond the bytes", StreamBytes().Header().U8(6).I32(1).U8s({0xFF, 0xFF, 0xFF, 0xFF, 0x07}).bytes,
-       "truncated stream"},
-      {"string length over 5 bytes", StreamBytes().Header().U8(6).I32(1).U8s({0xFF, 0xFF, 0xFF, 0xFF, 0x7F}).bytes,
+      {"array length beyond the bytes",
+       StreamBytes().Header().U8(15).I32(1).I32(0x7FFFFFFF).U8(8).End().bytes, "truncated stream"},
+      {"string length beyond the bytes",
+       StreamBytes().Header().U8(6).I32(1).U8s({0xFF, 0xFF, 0xFF, 0xFF, 0x07}).bytes, "truncated stream"},
+      {"string length over 5 bytes",
+       StreamBytes().Header().U8(6).I32(1).U8s({0xFF, 0xFF, 0xFF, 0xFF, 0x7F}).bytes,
        "string length out of range"},
-      {"negative member count", StreamBytes().Header().U8(4).I32(1).Str("T").I32(-1).bytes, "negative member count -1"},
+      {"negative member count", StreamBytes().Header().U8(4).I32(1).Str("T").I32(-1).bytes,
+       "negative member count -1"},
       {"member count beyond the bytes", StreamBytes().Header().U8(4).I32(1).Str("T").I32(1'000'000).bytes,
        "member count 1000000 is more than the stream holds"},
       {"objects nested too deep", deep.bytes, "objects nested deeper than 64"},
@@ -117,9 +130,10 @@ TEST(ObjectStreamHostileTest, HostileStreamsGiveClearErrors) {
       {"list size beyond its array", list(listOfString, 2, 3).U8(17).I32(2).I32(1).U8(10).End().bytes,
        "list size 3 does not fit its array"},
       {"list whose items are itself", list(listOfString, 1, 0).End().bytes, "is not a one-dimensional array"},
-      {"reference to nothing", list(listOfString, 9, 0).End().bytes, "reference to object 9 that is not in the stream"},
-      {"id defined twice",
-       StreamBytes().Header().U8(6).I32(1).Str("a").U8(6).I32(1).Str("b").End().bytes, "object id 1 is defined twice"},
+      {"reference to nothing", list(listOfString, 9, 0).End().bytes,
+       "reference to object 9 that is not in the stream"},
+      {"id defined twice", StreamBytes().Header().U8(6).I32(1).Str("a").U8(6).I32(1).Str("b").End().bytes,
+       "object id 1 is defined twice"},
       {"unknown class metadata", StreamBytes().Header().U8(1).I32(1).I32(5).End().bytes,
        "class metadata 5 is not defined"},
       {"undefined library", StreamBytes().Header().U8(5).I32(1).Str("T").I32(0).I32(3).End().bytes,
@@ -127,12 +141,20 @@ TEST(ObjectStreamHostileTest, HostileStreamsGiveClearErrors) {
       {"unsupported type", StreamBytes().Header().U8(4).I32(1).Str("System.DateTime").I32(0).End().bytes,
        "type 'System.DateTime' is not supported"},
       {"unsupported list element type",
-       list("System.Collections.Generic.List`1[[System.Int64, mscorlib]]", 2, 0).U8(15).I32(2).I32(0).U8(9).End().bytes,
+       list("System.Collections.Generic.List`1[[System.Int64, mscorlib]]", 2, 0)
+           .U8(15)
+           .I32(2)
+           .I32(0)
+           .U8(9)
+           .End()
+           .bytes,
        "lists of 'System.Int64' are not supported"},
-      {"bad primitive code", StreamBytes().Header().U8(15).I32(1).I32(1).U8(4).End().bytes, "invalid primitive type 4"},
+      {"bad primitive code", StreamBytes().Header().U8(15).I32(1).I32(1).U8(4).End().bytes,
+       "invalid primitive type 4"},
       {"array rank out of range", highRank.bytes, "array rank 33 out of range"},
       {"remoting message", StreamBytes().Header().U8(21).End().bytes, "unexpected record type 21"},
-      {"bare array", StreamBytes().Header().U8(15).I32(1).I32(0).U8(8).End().bytes, "a bare array is not a supported value"},
+      {"bare array", StreamBytes().Header().U8(15).I32(1).I32(0).U8(8).End().bytes,
+       "a bare array is not a supported value"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -164,9 +186,10 @@ TEST(ObjectStreamHostileTest, OversizedStreamIsRefusedByBothReaders) {
   } catch (const SerializationException& e) {
     EXPECT_EQ(std::string(e.what()), "XML: document of 16777217 bytes exceeds the limit of 16777216");
   }
-  EXPECT_EQ(log.Messages(engine::LogLevel::Error),
-            std::vector<std::string>{"Attempting to fix exception: Object stream: stream of 16777217 bytes exceeds "
-                                     "the limit of 16777216 at byte 0"});
+  EXPECT_EQ(
+      log.Messages(engine::LogLevel::Error),
+      std::vector<std::string>{"Attempting to fix exception: Object stream: stream of 16777217 bytes exceeds "
+                               "the limit of 16777216 at byte 0"});
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 // The object stream layout: what the writer puts down (byte for byte where
 // .NET writes the same types), what the reader accepts, and round trips.
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "framework/persistence/base64.h"
 #include "framework/persistence/nrbf_parser.h"
@@ -24,8 +24,10 @@ using testing::StreamBytes;
 
 // What .NET's BinaryFormatter writes for new List<int> { 3, 5 }.
 constexpr const char* kDotNetIntList =
-    "AAEAAAD/////AQAAAAAAAAAEAQAAAH5TeXN0ZW0uQ29sbGVjdGlvbnMuR2VuZXJpYy5MaXN0YDFbW1N5c3RlbS5JbnQzMiwgbXNjb3JsaWIsIFZl"
-    "cnNpb249NC4wLjAuMCwgQ3VsdHVyZT1uZXV0cmFsLCBQdWJsaWNLZXlUb2tlbj1iNzdhNWM1NjE5MzRlMDg5XV0DAAAABl9pdGVtcwVfc2l6ZQhf"
+    "AAEAAAD/////"
+    "AQAAAAAAAAAEAQAAAH5TeXN0ZW0uQ29sbGVjdGlvbnMuR2VuZXJpYy5MaXN0YDFbW1N5c3RlbS5JbnQzMiwgbXNjb3JsaWIsIFZl"
+    "cnNpb249NC4wLjAuMCwgQ3VsdHVyZT1uZXV0cmFsLCBQdWJsaWNLZXlUb2tlbj1iNzdhNWM1NjE5MzRlMDg5XV0DAAAABl9pdGVtcwVf"
+    "c2l6ZQhf"
     "dmVyc2lvbgcAAAgICAkCAAAAAgAAAAIAAAAPAgAAAAQAAAAIAwAAAAUAAAAAAAAAAAAAAAs=";
 
 const std::string kStringListName =
@@ -45,7 +47,13 @@ TEST(ObjectStreamTest, SystemTypesUseTheSystemLayout) {
   auto boxed = [](std::string_view type, uint8_t code, std::initializer_list<uint8_t> value) {
     return StreamBytes()
         .Header()
-        .U8(4).I32(1).Str(type).I32(1).Str("m_value").U8(0).U8(code)
+        .U8(4)
+        .I32(1)
+        .Str(type)
+        .I32(1)
+        .Str("m_value")
+        .U8(0)
+        .U8(code)
         .U8s(value)
         .End()
         .bytes;
@@ -65,12 +73,31 @@ TEST(ObjectStreamTest, SystemTypesUseTheSystemLayout) {
       {"string list", std::vector<std::string>{"a", "b", "a"},
        StreamBytes()
            .Header()
-           .U8(4).I32(1).Str(kStringListName).I32(3).Str("_items").Str("_size").Str("_version")
-           .U8s({6, 0, 0}).U8s({8, 8})
-           .U8(9).I32(2).I32(3).I32(3)     // _items -> object 2, _size 3, _version 3
-           .U8(17).I32(2).I32(4)           // the string array, capacity 4
-           .U8(6).I32(3).Str("a").U8(6).I32(4).Str("b").U8(9).I32(3)
-           .U8(10)                         // the one unused slot
+           .U8(4)
+           .I32(1)
+           .Str(kStringListName)
+           .I32(3)
+           .Str("_items")
+           .Str("_size")
+           .Str("_version")
+           .U8s({6, 0, 0})
+           .U8s({8, 8})
+           .U8(9)
+           .I32(2)
+           .I32(3)
+           .I32(3)  // _items -> object 2, _size 3, _version 3
+           .U8(17)
+           .I32(2)
+           .I32(4)  // the string array, capacity 4
+           .U8(6)
+           .I32(3)
+           .Str("a")
+           .U8(6)
+           .I32(4)
+           .Str("b")
+           .U8(9)
+           .I32(3)
+           .U8(10)  // the one unused slot
            .End()
            .bytes},
   };
@@ -79,7 +106,8 @@ TEST(ObjectStreamTest, SystemTypesUseTheSystemLayout) {
     EXPECT_EQ(WriteObjectStream(c.value), c.expected);
     EXPECT_TRUE(SameValue(ReadObjectStream(c.expected), c.value));
   }
-  EXPECT_EQ(Serialize::SerializeObject(int32_t{5}), "AAEAAAD/////AQAAAAAAAAAEAQAAAAxTeXN0ZW0uSW50MzIBAAAAB21fdmFsdWUACAUAAAAL");
+  EXPECT_EQ(Serialize::SerializeObject(int32_t{5}),
+            "AAEAAAD/////AQAAAAAAAAAEAQAAAAxTeXN0ZW0uSW50MzIBAAAAB21fdmFsdWUACAUAAAAL");
 }
 
 // A list built by Adds: capacity 0, then 4, doubling; one version per Add.
@@ -88,7 +116,8 @@ TEST(ObjectStreamTest, ListCapacityAndVersionFollowDotNetGrowth) {
       {0, 0}, {1, 4}, {4, 4}, {5, 8}, {8, 8}, {9, 16}, {17, 32}, {100, 128}, {1000, 1024}};
   for (auto [size, capacity] : sizeToCapacity) {
     SCOPED_TRACE(size);
-    Nrbf::Graph graph = ParseObjectStream(WriteObjectStream(std::vector<int32_t>(static_cast<size_t>(size), 7)));
+    Nrbf::Graph graph =
+        ParseObjectStream(WriteObjectStream(std::vector<int32_t>(static_cast<size_t>(size), 7)));
     const auto& list = std::get<Nrbf::ClassObject>(*graph.Find(graph.rootId));
     ASSERT_EQ(list.info->memberNames, (std::vector<std::string>{"_items", "_size", "_version"}));
     const auto& items = std::get<Nrbf::ArrayObject>(*graph.Find(static_cast<int32_t>(list.members[0].data)));
@@ -122,7 +151,8 @@ TEST(ObjectStreamTest, EveryTypeRoundTripsWithAndWithoutCompression) {
       {"float list", std::vector<float>{0.25f, -inf, nan, 3}, ValueType::FloatList},
       {"string list with repeats", std::vector<std::string>{"", "b", "", "b"}, ValueType::StringList},
       {"key field", KeyField{"Ice", "0a1b", 42}, ValueType::KeyField},
-      {"key field list", std::vector<KeyField>{{"", "", 1}, {"Fire", "g2", 2}, {"", "", 1}, {"Ice", "", -7}, {"x", "y", 9}},
+      {"key field list",
+       std::vector<KeyField>{{"", "", 1}, {"Fire", "g2", 2}, {"", "", 1}, {"Ice", "", -7}, {"x", "y", 9}},
        ValueType::KeyFieldList},
       {"empty key field list", std::vector<KeyField>{}, ValueType::KeyFieldList},
       {"vector2", engine::Vector2(1, -2), ValueType::Vector2},
@@ -159,22 +189,56 @@ TEST(ObjectStreamTest, ReadsDotNetLayoutsOurWriterDoesNotUse) {
   std::vector<uint8_t> bytes =
       StreamBytes()
           .Header()
-          .U8(2).I32(1).Str(listName).I32(3).Str("_items").Str("_size").Str("_version")  // no member types
-          .U8(9).I32(2)
-          .U8(8).U8(8).I32(2)  // _size as a typed Int32
-          .U8(8).U8(8).I32(9)
-          .U8(16).I32(2).I32(3)  // the items as an object array
-          .U8(12).I32(20).Str("Quillon, Version=2.0.0.0")  // library record just before its first use
-          .U8(3).I32(3).Str("Quillon.KeyField").I32(3).Str("keyID").Str("name").Str("guid").I32(20)
-          .U8(8).U8(8).I32(11)
-          .U8(6).I32(4).Str("Crystal")
+          .U8(2)
+          .I32(1)
+          .Str(listName)
+          .I32(3)
+          .Str("_items")
+          .Str("_size")
+          .Str("_version")  // no member types
+          .U8(9)
+          .I32(2)
+          .U8(8)
+          .U8(8)
+          .I32(2)  // _size as a typed Int32
+          .U8(8)
+          .U8(8)
+          .I32(9)
+          .U8(16)
+          .I32(2)
+          .I32(3)  // the items as an object array
+          .U8(12)
+          .I32(20)
+          .Str("Quillon, Version=2.0.0.0")  // library record just before its first use
+          .U8(3)
+          .I32(3)
+          .Str("Quillon.KeyField")
+          .I32(3)
+          .Str("keyID")
+          .Str("name")
+          .Str("guid")
+          .I32(20)
+          .U8(8)
+          .U8(8)
+          .I32(11)
+          .U8(6)
+          .I32(4)
+          .Str("Crystal")
           .U8(10)  // guid: null
-          .U8(9).I32(5)  // the second field is defined later on
+          .U8(9)
+          .I32(5)  // the second field is defined later on
           .U8(10)
-          .U8(1).I32(5).I32(3)  // same class as object 3
-          .U8(8).U8(8).I32(12)
-          .U8(9).I32(4)  // name shared with the first
-          .U8(6).I32(6).Str("g")
+          .U8(1)
+          .I32(5)
+          .I32(3)  // same class as object 3
+          .U8(8)
+          .U8(8)
+          .I32(12)
+          .U8(9)
+          .I32(4)  // name shared with the first
+          .U8(6)
+          .I32(6)
+          .Str("g")
           .End()
           .bytes;
   Value read = ReadObjectStream(bytes);

@@ -1,13 +1,14 @@
+#include "framework/persistence/persistent_data.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "../core/key_test_support.h"
 #include "engine/storage/memory_preference_store.h"
 #include "engine/testing/headless_world.h"
-#include "framework/persistence/persistent_data.h"
 #include "framework/persistence/persistent_data_control.h"
 #include "framework/persistence/persistent_data_filter.h"
 #include "framework/persistence/save_data_preference.h"
-#include "../core/key_test_support.h"
 
 namespace Quillon {
 namespace {
@@ -88,21 +89,23 @@ TEST_F(KeyTest, RestoreConversions) {
     SaveDataValue value;
     int32_t stored;  // 99: the local value is kept
   };
-  for (const Case& c : {Case{2.5, 2}, Case{3.5, 4}, Case{-2.5f, -2}, Case{std::string(" 12 "), 12},
-                        Case{std::monostate{}, 0}, Case{int64_t{2147483647}, 2147483647},
-                        Case{int64_t{2147483648LL}, 99}, Case{1e300, 99}, Case{std::string("12abc"), 99},
-                        Case{std::string(""), 99}}) {
+  for (const Case& c :
+       {Case{2.5, 2}, Case{3.5, 4}, Case{-2.5f, -2}, Case{std::string(" 12 "), 12}, Case{std::monostate{}, 0},
+        Case{int64_t{2147483647}, 2147483647}, Case{int64_t{2147483648LL}, 99}, Case{1e300, 99},
+        Case{std::string("12abc"), 99}, Case{std::string(""), 99}}) {
     store.SetInt("Volume", 99);
     ints.SetSaveData({{"Volume", {"Volume", c.value}}});
     EXPECT_EQ(store.GetInt("Volume"), c.stored) << SaveDataToText(c.value);
   }
-  EXPECT_TRUE(logs.Contains(LogLevel::Error, "Save data value for Volume cannot be converted to Int32: 2147483648"));
+  EXPECT_TRUE(
+      logs.Contains(LogLevel::Error, "Save data value for Volume cannot be converted to Int32: 2147483648"));
 
   PreferenceSaveData floats = Mirror(PreferenceSaveData::ValueType::Float);
   store.SetFloat("Volume", 0.25f);
   floats.SetSaveData({{"Volume", {"Volume", 1e300}}});
   EXPECT_FLOAT_EQ(store.GetFloat("Volume"), 0.25f);
-  EXPECT_TRUE(logs.Contains(LogLevel::Error, "Save data value for Volume cannot be converted to Single: 1e+300"));
+  EXPECT_TRUE(
+      logs.Contains(LogLevel::Error, "Save data value for Volume cannot be converted to Single: 1e+300"));
   floats.SetSaveData({{"Volume", {"Volume", std::string("1.5")}}});
   EXPECT_FLOAT_EQ(store.GetFloat("Volume"), 1.5f);
 
@@ -194,7 +197,9 @@ TEST_F(PreferenceFilterTest, NumberAndTextChecks) {
                 f.compareMode = ComparisonMode::GreaterThan;
               }).activeSelf());
   store.SetString("Tutorial1", "done");
-  EXPECT_TRUE(Filtered([](PreferenceFilter& f) { f.checkValue = DynamicValue::Of(std::string("done")); }).activeSelf());
+  EXPECT_TRUE(Filtered([](PreferenceFilter& f) {
+                f.checkValue = DynamicValue::Of(std::string("done"));
+              }).activeSelf());
 }
 
 TEST_F(PreferenceFilterTest, DestroyAndCustomActions) {

@@ -1,11 +1,11 @@
-#include <gtest/gtest.h>
+#include "framework/persistence/save_data_json.h"
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "framework/core/entity.h"
-#include "framework/persistence/save_data_json.h"
-#include "framework/persistence/save_data_preference.h"
 #include "../core/key_test_support.h"
+#include "framework/core/entity.h"
+#include "framework/persistence/save_data_preference.h"
 
 namespace Quillon {
 namespace {
@@ -56,10 +56,11 @@ TEST(SaveDataJson, HostileDocumentsAreRefusedWhole) {
     EXPECT_EQ(error, c.error);
   }
   std::string error;
-  auto read = SaveDataFromJson(nlohmann::json::parse(
-                                   R"({"n": {"key": "N", "value": null}, "u": {"key": "U", "value": 18446744073709551615},
+  auto read = SaveDataFromJson(
+      nlohmann::json::parse(
+          R"({"n": {"key": "N", "value": null}, "u": {"key": "U", "value": 18446744073709551615},
                                        "f": {"key": "F", "value": 2.5}, "m": {"key": "M"}})"),
-                               error);
+      error);
   ASSERT_TRUE(read) << error;
   EXPECT_TRUE(std::holds_alternative<std::monostate>(read->at("n").value));
   EXPECT_TRUE(std::holds_alternative<std::monostate>(read->at("m").value));

@@ -2,11 +2,11 @@
 // types, and the retry path for streams that cannot be read.
 #include "framework/persistence/serialize.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <unordered_set>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/core/log.h"
 #include "engine/storage/memory_preference_store.h"
@@ -49,8 +49,9 @@ TEST_F(SerializeStoreTest, LoadOfMissingOrEmptyTagAnswersNone) {
 
   EXPECT_TRUE(std::holds_alternative<std::monostate>(Serialize::Load("Never", ValueType::IntList)));
   EXPECT_EQ(log.Messages(engine::LogLevel::Error),
-            std::vector<std::string>{"Prefs tag Never does not exist, you must make sure it exists before trying to "
-                                     "deserialize an object"});
+            std::vector<std::string>{
+                "Prefs tag Never does not exist, you must make sure it exists before trying to "
+                "deserialize an object"});
 
   store.SetString("Blank", "");
   log.Clear();
@@ -61,9 +62,10 @@ TEST_F(SerializeStoreTest, LoadOfMissingOrEmptyTagAnswersNone) {
   Serialize::Clear("Gone");
   EXPECT_FALSE(store.HasKey("Gone"));
   EXPECT_TRUE(std::holds_alternative<std::monostate>(Serialize::Load("Gone", ValueType::IntList)));
-  EXPECT_EQ(log.Count("Prefs tag Gone does not exist, you must make sure it exists before trying to deserialize an "
-                      "object"),
-            1u);
+  EXPECT_EQ(
+      log.Count("Prefs tag Gone does not exist, you must make sure it exists before trying to deserialize an "
+                "object"),
+      1u);
 }
 
 TEST_F(SerializeStoreTest, CorruptStoredTextIsAnErrorAndIsKept) {
@@ -87,9 +89,12 @@ TEST(SerializeTest, SpecialTypesPassThroughTheirRecords) {
   // Same four numbers, each back as its own type (the record names it).
   std::string quaternion = Serialize::SerializeObject(engine::Quaternion(4, 1, 2, 3));
   std::string vector = Serialize::SerializeObject(engine::Vector4(1, 2, 3, 4));
-  EXPECT_TRUE(SameValue(Serialize::DeserializeObject(quaternion, ValueType::Quaternion), engine::Quaternion(4, 1, 2, 3)));
-  EXPECT_TRUE(SameValue(Serialize::DeserializeObject(vector, ValueType::Vector4), engine::Vector4(1, 2, 3, 4)));
-  EXPECT_TRUE(SameValue(Serialize::DeserializeObject(quaternion, ValueType::Vector4), engine::Quaternion(4, 1, 2, 3)));
+  EXPECT_TRUE(SameValue(Serialize::DeserializeObject(quaternion, ValueType::Quaternion),
+                        engine::Quaternion(4, 1, 2, 3)));
+  EXPECT_TRUE(
+      SameValue(Serialize::DeserializeObject(vector, ValueType::Vector4), engine::Vector4(1, 2, 3, 4)));
+  EXPECT_TRUE(SameValue(Serialize::DeserializeObject(quaternion, ValueType::Vector4),
+                        engine::Quaternion(4, 1, 2, 3)));
 
   // A stored record of the wrong kind is a cast error, not a silent default.
   EXPECT_THROW(Serialize::DeserializeObject(Serialize::SerializeObject(int32_t{1}), ValueType::Vector3),
@@ -98,10 +103,14 @@ TEST(SerializeTest, SpecialTypesPassThroughTheirRecords) {
 
 TEST(SerializeTest, SpecialConversionsAndTheirErrors) {
   const std::vector<std::pair<ValueType, ValueType>> records = {
-      {ValueType::Vector2, ValueType::Float2},     {ValueType::Vector3, ValueType::Float3},
-      {ValueType::Vector4, ValueType::Float4},     {ValueType::Quaternion, ValueType::Float4},
-      {ValueType::Vector2Int, ValueType::Int2},    {ValueType::Vector3Int, ValueType::Int3},
-      {ValueType::Color, ValueType::Color4},       {ValueType::AnimationCurve, ValueType::AnimationCurveSerializable},
+      {ValueType::Vector2, ValueType::Float2},
+      {ValueType::Vector3, ValueType::Float3},
+      {ValueType::Vector4, ValueType::Float4},
+      {ValueType::Quaternion, ValueType::Float4},
+      {ValueType::Vector2Int, ValueType::Int2},
+      {ValueType::Vector3Int, ValueType::Int3},
+      {ValueType::Color, ValueType::Color4},
+      {ValueType::AnimationCurve, ValueType::AnimationCurveSerializable},
       {ValueType::Keyframe, ValueType::KeyframeSerializable},
   };
   ASSERT_EQ(Serialize::SpecialTypes().size(), records.size());
@@ -127,12 +136,15 @@ TEST(SerializeTest, SpecialConversionsAndTheirErrors) {
             "Type String is not convertible as a special type");
   EXPECT_EQ(message([] { Serialize::ConvertFromSpecialObject(Float3{}, ValueType::IntList); }),
             "Could not deserialize object to type List<Int32>");
-  EXPECT_EQ(message([] { Float4{1, 2, 3, 4, "Matrix4x4"}.ToSavedType(); }),
+  EXPECT_EQ(message([] {
+              Float4{1, 2, 3, 4, "Matrix4x4"}.ToSavedType();
+            }),
             "Type Matrix4x4 is not convertible as a special type");
 
   // Non-special values pass through both directions unchanged.
   EXPECT_TRUE(SameValue(Serialize::ConvertToSerializable(int32_t{4}), int32_t{4}));
-  EXPECT_TRUE(SameValue(Serialize::UnconvertFromSerializable(Float3{1, 2, 3}, ValueType::Float3), Float3{1, 2, 3}));
+  EXPECT_TRUE(
+      SameValue(Serialize::UnconvertFromSerializable(Float3{1, 2, 3}, ValueType::Float3), Float3{1, 2, 3}));
   // Older data may name the type with a namespace and an assembly.
   EXPECT_TRUE(std::holds_alternative<engine::Quaternion>(
       Float4{0, 0, 0, 1, "Engine.Quaternion, Engine.Core, Version=0.0.0.0"}.ToSavedType()));
@@ -147,10 +159,11 @@ TEST(SerializeTest, UnreadableStreamLogsBothAttemptsThenFails) {
   } catch (const SerializationException& e) {
     EXPECT_EQ(std::string(e.what()), "Object stream: not an object stream (no header record) at byte 0");
   }
-  EXPECT_EQ(log.Messages(engine::LogLevel::Error),
-            (std::vector<std::string>{
-                "Attempting to fix exception: Object stream: not an object stream (no header record) at byte 0",
-                "Attempting to fix exception: XML: No document element found at offset 12"}));
+  EXPECT_EQ(
+      log.Messages(engine::LogLevel::Error),
+      (std::vector<std::string>{
+          "Attempting to fix exception: Object stream: not an object stream (no header record) at byte 0",
+          "Attempting to fix exception: XML: No document element found at offset 12"}));
 
   EXPECT_THROW(Serialize::DeserializeObject("not*base64", ValueType::IntList), FormatException);
 }
@@ -177,7 +190,8 @@ TEST(SerializeTest, ReadsOldDataContractXml) {
       {"key field list",
        "<ArrayOfKeyField " + instance +
            " xmlns=\"http://schemas.datacontract.org/2004/07/Quillon\"><KeyField><guid i:nil=\"true\"/>"
-           "<keyID>7</keyID><name>Bird</name></KeyField><KeyField><keyID>8</keyID></KeyField></ArrayOfKeyField>",
+           "<keyID>7</keyID><name>Bird</name></KeyField><KeyField><keyID>8</keyID></KeyField></"
+           "ArrayOfKeyField>",
        ValueType::KeyFieldList, std::vector<KeyField>{{"Bird", "", 7}, {"", "", 8}}},
       {"vector3 from its record", "<Float3><x>1</x><y>2.5</y><z>-3e2</z></Float3>", ValueType::Vector3,
        engine::Vector3(1, 2.5f, -300)},
@@ -185,10 +199,12 @@ TEST(SerializeTest, ReadsOldDataContractXml) {
        "<Float4><storedType>Quaternion</storedType><w>1</w><x>0</x><y>0</y><z>0</z></Float4>",
        ValueType::Quaternion, engine::Quaternion(1, 0, 0, 0)},
       {"animation curve",
-       "<AnimationCurveSerializable><frames><KeyframeSerializable><inTangent>0</inTangent><outTangent>1</outTangent>"
+       "<AnimationCurveSerializable><frames><KeyframeSerializable><inTangent>0</inTangent><outTangent>1</"
+       "outTangent>"
        "<time>2</time><value>3</value></KeyframeSerializable></frames><postWrapMode>2</postWrapMode>"
        "<preWrapMode>8</preWrapMode></AnimationCurveSerializable>",
-       ValueType::AnimationCurve, [] {
+       ValueType::AnimationCurve,
+       [] {
          engine::AnimationCurve curve({{2, 3, 0, 1}});
          curve.postWrapMode = engine::WrapMode::Loop;
          return curve;
