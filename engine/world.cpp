@@ -47,6 +47,7 @@ World::~World() {
   World* outer = g_current;
   g_current = this;
   Teardown();
+  services_.Clear();
   std::erase(LiveWorlds(), this);
   if (outer != this) g_current = outer;
   else g_current = LiveWorlds().empty() ? nullptr : LiveWorlds().back();

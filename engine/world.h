@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "engine/core/callback_list.h"
+#include "engine/core/service_table.h"
 #include "engine/core/types.h"
 #include "engine/input/input.h"
 #include "engine/platform/platform.h"
@@ -171,6 +172,16 @@ class World {
   CallbackList<Scene*, Scene*> activeSceneChanged;
 
   // --- Services ------------------------------------------------------------
+  // The world's service of type T (see engine/core/service_table.h), made on
+  // first use; destroyed, newest first, after the scenes when the world goes.
+  template <class T>
+  T& Service() {
+    return services_.Get<T>();
+  }
+  template <class T>
+  T* FindService() const {
+    return services_.Find<T>();
+  }
   RoutineScheduler& routines() { return routines_; }
   Input& input() { return input_; }
   Platform& platform() { return platform_; }
@@ -283,6 +294,7 @@ class World {
   std::vector<InvokeEntry> invokes_;
   uint64_t nextInvokeId_ = 1;
   uint64_t id_ = 0;
+  ServiceTable services_{*this};
 };
 
 }  // namespace engine
