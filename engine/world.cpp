@@ -161,21 +161,6 @@ void World::BroadcastAll(const std::function<void(Component&)>& call) {
     if (Component* c = ref.get()) Guarded(*c, [&] { call(*c); });
 }
 
-template <class F>
-void World::Guarded(Component& c, F&& call) {
-  Component* outer = inCallback_;
-  inCallback_ = &c;
-  try {
-    call();
-  } catch (const std::exception& e) {
-    Log::Error(std::string("Exception in ") + std::string(c.TypeName()) + " on '" +
-               (c.owner_ ? c.owner_->GetName() : std::string()) + "': " + e.what());
-  } catch (...) {
-    Log::Error(std::string("Unknown exception in ") + std::string(c.TypeName()));
-  }
-  inCallback_ = outer;
-}
-
 template <void (Component::*Hook)()>
 void World::RunHook(int list) {
   std::vector<Component*>& hooks = hooks_[list];

@@ -18,6 +18,7 @@
 //   9. routines waiting for the end of the frame
 //  10. deferred destroys of the frame
 //  11. input: pressed/released-this-frame flags cleared
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "engine/core/callback_list.h"
+#include "engine/core/log.h"
 #include "engine/core/service_table.h"
 #include "engine/core/types.h"
 #include "engine/input/input.h"
@@ -171,6 +173,24 @@ class World {
   CallbackList<Scene&> sceneUnloaded;
   CallbackList<Scene*, Scene*> activeSceneChanged;
 
+  // Runs `call` as a callback of component `c`: an exception it throws is
+  // caught and logged ("Exception in <type> on '<object>': <what>") and the
+  // caller goes on; DestroyImmediate of `c` inside it is deferred.
+  template <class F>
+  void Guarded(Component& c, F&& call) {
+    Component* outer = inCallback_;
+    inCallback_ = &c;
+    try {
+      call();
+    } catch (const std::exception& e) {
+      Log::Error(std::string("Exception in ") + std::string(c.TypeName()) + " on '" +
+                 (c.owner_ ? c.owner_->GetName() : std::string()) + "': " + e.what());
+    } catch (...) {
+      Log::Error(std::string("Unknown exception in ") + std::string(c.TypeName()));
+    }
+    inCallback_ = outer;
+  }
+
   // --- Services ------------------------------------------------------------
   // The world's service of type T (see engine/core/service_table.h), made on
   // first use; destroyed, newest first, after the scenes when the world goes.
@@ -236,8 +256,6 @@ class World {
   void MarkInactive(SceneObject& object);
   void NotifyDeactivated(SceneObject& object);
   void AttachChild(std::unique_ptr<SceneObject> object, SceneObject& parent);
-  template <class F>
-  void Guarded(Component& c, F&& call);
   void RefreshActive(SceneObject& object);
   void ActivateComponent(Component& c);
   void DeactivateComponent(Component& c, bool objectDeactivating);

@@ -44,10 +44,8 @@ class ServiceTable {
     const uint32_t index = detail::ServiceIndex<T>();
     if (index < byIndex_.size() && byIndex_[index]) return *static_cast<T*>(byIndex_[index]);
     T* made;
-    if constexpr (std::is_constructible_v<T, World&>)
-      made = new T(world_);
-    else
-      made = new T();
+    if constexpr (std::is_constructible_v<T, World&>) made = new T(world_);
+    else made = new T();
     // The constructor may have made other services: index after it ran.
     if (byIndex_.size() <= index) byIndex_.resize(index + 1, nullptr);
     byIndex_[index] = made;

@@ -1,9 +1,9 @@
 #include "engine/core/service_table.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/world.h"
 
