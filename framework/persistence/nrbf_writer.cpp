@@ -124,16 +124,31 @@ class StreamWriter {
   }
 
   // --- Records ----------------------------------------------------------------
+  // Ids are numbered as .NET's writer numbers them: every look-up of an
+  // object uses up one id, also a look-up that finds an object written
+  // before, unless it finds the very object looked up just before. A new
+  // object takes the id its look-up used up.
+  int32_t NewId() {
+    previousId_ = nextId_++;
+    return previousId_;
+  }
+  int32_t KnownId(int32_t id) {
+    if (id != previousId_) ++nextId_;
+    previousId_ = id;
+    return id;
+  }
+
   int32_t Schedule(std::function<void(int32_t)> write) {
-    int32_t id = nextId_++;
+    int32_t id = NewId();
     queue_.emplace_back(id, std::move(write));
     return id;
   }
 
-  // Our library record, written once, just before the first record that needs it.
+  // Our library record, written once, just before the first record that
+  // needs it. Later uses find it in a table of their own and look nothing up.
   int32_t Library() {
     if (library_ == 0) {
-      library_ = nextId_++;
+      library_ = NewId();
       U8(static_cast<uint8_t>(RecordType::BinaryLibrary));
       I32(library_);
       LengthPrefixed(kQuillonLibrary);
@@ -198,8 +213,8 @@ class StreamWriter {
   // refer back to it (as the interned strings of .NET do).
   void StringValue(std::string_view s) {
     auto [it, inserted] = strings_.try_emplace(std::string(s), 0);
-    if (!inserted) return Reference(it->second);
-    it->second = nextId_++;
+    if (!inserted) return Reference(KnownId(it->second));
+    it->second = NewId();
     StringRecord(it->second, s);
   }
 
@@ -343,6 +358,7 @@ class StreamWriter {
   std::vector<uint8_t> out_;
   int32_t nextId_ = 1;
   int32_t library_ = 0;
+  int32_t previousId_ = 0;
   std::unordered_map<std::string, int32_t> strings_;
   std::unordered_map<std::string, int32_t> metadata_;
   std::deque<std::pair<int32_t, std::function<void(int32_t)>>> queue_;

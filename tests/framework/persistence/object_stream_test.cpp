@@ -2,6 +2,7 @@
 // .NET writes the same types), what the reader accepts, and round trips.
 #include <cmath>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -243,6 +244,41 @@ TEST(ObjectStreamTest, ReadsDotNetLayoutsOurWriterDoesNotUse) {
           .bytes;
   Value read = ReadObjectStream(bytes);
   EXPECT_TRUE(SameValue(read, std::vector<KeyField>{{"Crystal", "", 11}, {"Crystal", "g", 12}}));
+}
+
+// The id each string of a written stream was given, by its text.
+std::map<std::string, int32_t> StringIds(const Value& value) {
+  Nrbf::Graph graph = ParseObjectStream(WriteObjectStream(value));
+  std::map<std::string, int32_t> ids;
+  for (const auto& [id, position] : graph.index)
+    if (const auto* s = std::get_if<Nrbf::StringObject>(&graph.objects[position])) ids[s->value] = id;
+  return ids;
+}
+
+// .NET's writer spends an id on every look-up of an object, also on one that
+// finds a string written before, except when it is the one looked up last.
+TEST(ObjectStreamTest, ObjectIdsAreNumberedAsDotNetNumbersThem) {
+  struct Case {
+    const char* name;
+    Value value;
+    std::map<std::string, int32_t> ids;
+  };
+  const std::vector<Case> cases = {
+      // list 1, array 2, "a" 3, "b" 4, the second "a" spends 5
+      {"repeat of an earlier string",
+       std::vector<std::string>{"a", "b", "a", "c"},
+       {{"a", 3}, {"b", 4}, {"c", 6}}},
+      {"repeat of the string just before", std::vector<std::string>{"a", "a", "b"}, {{"a", 3}, {"b", 4}}},
+      // list 1, library 2, array 3, key fields 4 to 6; each repeated empty guid spends one
+      {"key fields sharing a guid",
+       std::vector<KeyField>{{"x", "", 1}, {"y", "", 2}, {"z", "", 3}},
+       {{"x", 7}, {"", 8}, {"y", 9}, {"z", 11}}},
+      {"name and guid alike", std::vector<KeyField>{{"p", "p", 1}, {"q", "q", 2}}, {{"p", 6}, {"q", 7}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(StringIds(c.value), c.ids);
+  }
 }
 
 TEST(ObjectStreamTest, WritingNoneOrAnUnconvertedEngineValueIsRefused) {
