@@ -197,7 +197,10 @@ Value ReadDataContractXml(std::span<const uint8_t> bytes, ValueType type) {
     Fail("document of " + std::to_string(bytes.size()) + " bytes exceeds the limit of " +
          std::to_string(kMaxObjectStreamBytes));
   pugi::xml_document document;
-  pugi::xml_parse_result parsed = document.load_buffer(bytes.data(), bytes.size());
+  // Text made only of whitespace is a value of its own (<string>  </string>
+  // holds two spaces); whitespace between elements is layout and is dropped.
+  pugi::xml_parse_result parsed =
+      document.load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_ws_pcdata_single);
   if (!parsed)
     throw XmlException("XML: " + std::string(parsed.description()) + " at offset " +
                        std::to_string(parsed.offset));

@@ -193,6 +193,14 @@ TEST(SerializeTest, ReadsOldDataContractXml) {
            "<keyID>7</keyID><name>Bird</name></KeyField><KeyField><keyID>8</keyID></KeyField></"
            "ArrayOfKeyField>",
        ValueType::KeyFieldList, std::vector<KeyField>{{"Bird", "", 7}, {"", "", 8}}},
+      {"whitespace-only string", "<string> \t </string>", ValueType::String, std::string(" \t ")},
+      {"indented string list with whitespace-only elements",
+       "<ArrayOfstring " + arrays +
+           ">\n  <string>  </string>\n  <string> a </string>\n  <string/>\n</ArrayOfstring>",
+       ValueType::StringList, std::vector<std::string>{"  ", " a ", ""}},
+      {"key field with whitespace-only name and guid",
+       "<KeyField>\n  <guid> </guid>\n  <keyID>4</keyID>\n  <name>\t</name>\n</KeyField>",
+       ValueType::KeyField, KeyField{"\t", " ", 4}},
       {"vector3 from its record", "<Float3><x>1</x><y>2.5</y><z>-3e2</z></Float3>", ValueType::Vector3,
        engine::Vector3(1, 2.5f, -300)},
       {"quaternion from its record",
