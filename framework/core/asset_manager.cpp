@@ -35,6 +35,10 @@ bool IsDocumentName(std::string_view name) {
   return name.size() > 5 && name.substr(name.size() - 5) == ".json";
 }
 
+// All the asset documents of one bundle are held in memory together while
+// they load; a bundle whose documents add up to more is refused whole.
+constexpr uint64_t kMaxBundleDocumentBytes = uint64_t{64} << 20;
+
 }  // namespace
 
 void AssetManager::SetDocumentReader(AssetDocumentReader reader) { reader_ = std::move(reader); }
@@ -145,15 +149,35 @@ void AssetManager::AddAssets(const std::vector<engine::Object*>& objects) {
 }
 
 bool AssetManager::ReadBundle(const engine::BundleArchive& bundle, bool isPatch, std::string& error) {
-  std::vector<AssetDocument> documents;
+  // Sizes are checked as the archive states them, before anything is read:
+  // reading an oversized entry whole would already cost its memory.
+  constexpr uint64_t documentLimit = engine::ContentLibrary::kMaxDocumentBytes;
+  std::vector<const engine::BundleEntryInfo*> entries;
+  uint64_t total = 0;
   for (const auto& entry : bundle.Entries()) {
     if (!IsDocumentName(entry.name)) continue;
-    std::string json, why;
-    if (!bundle.Read(entry.name, json, why)) {
-      engine::Log::Error("Could not load asset document " + entry.name + ": " + why);
+    if (entry.size > documentLimit) {
+      engine::Log::Error("Could not load asset document " + entry.name + ": the document is larger than " +
+                         std::to_string(documentLimit >> 20) + " MiB");
       continue;
     }
-    documents.push_back({entry.name, std::move(json)});
+    entries.push_back(&entry);
+    total += entry.size;
+  }
+  if (total > kMaxBundleDocumentBytes) {
+    error = "Could not load the asset documents of a bundle: they add up to " + std::to_string(total) +
+            " bytes, more than " + std::to_string(kMaxBundleDocumentBytes >> 20) + " MiB";
+    engine::Log::Error(error);
+    return false;
+  }
+  std::vector<AssetDocument> documents;
+  for (const engine::BundleEntryInfo* entry : entries) {
+    std::string json, why;
+    if (!bundle.Read(entry->name, json, why)) {
+      engine::Log::Error("Could not load asset document " + entry->name + ": " + why);
+      continue;
+    }
+    documents.push_back({entry->name, std::move(json)});
   }
   std::sort(documents.begin(), documents.end(), [](auto& a, auto& b) { return a.name < b.name; });
   std::vector<engine::Object*> assets;

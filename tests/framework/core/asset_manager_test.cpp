@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/assets/bundle_archive.h"
 #include "engine/net/net_test_support.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/testing/headless_world.h"
@@ -182,6 +183,56 @@ TEST_F(StartUp, ServerDownFallsBackToTheShippedBundles) {
     if (line.rfind("Could not access SERVER patch list. Reverting to local.\n", 0) == 0)
       serverListFailed = true;
   EXPECT_TRUE(serverListFailed);
+}
+
+// Entry sizes are checked as the bundle states them, before an entry is
+// read: an oversized document never reaches the reader, and a bundle whose
+// documents add up to too much is refused without reading any.
+TEST(AssetManagerBundleTest, OversizedDocumentsAreRefusedBeforeTheyAreRead) {
+  const std::string over(engine::ContentLibrary::kMaxDocumentBytes + 1, ' ');
+  const std::string large(12u << 20, ' ');  // six of them exceed the bundle's total
+  struct Case {
+    const char* name;
+    std::vector<engine::BundleFile> files;
+    std::vector<std::string> read;
+    bool ok;
+    const char* error;
+  };
+  const std::vector<Case> cases = {
+      {"one document over the limit",
+       {{"big.json", over}, {"small.json", "{}"}, {"sound.wav", over}},
+       {"small.json"},
+       true,
+       "Could not load asset document big.json: the document is larger than 16 MiB"},
+      {"documents adding up to too much",
+       {{"a.json", large},
+        {"b.json", large},
+        {"c.json", large},
+        {"d.json", large},
+        {"e.json", large},
+        {"f.json", large}},
+       {},
+       false,
+       "Could not load the asset documents of a bundle: they add up to 75497472 bytes, more than 64 MiB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeadlessWorld h;
+    AssetManager::Reset();
+    std::vector<std::string> read;
+    AssetManager::SetDocumentReader([&](const std::vector<AssetDocument>& documents,
+                                        std::vector<engine::Object*>&, std::vector<std::string>&) {
+      for (const AssetDocument& d : documents) read.push_back(d.name);
+    });
+    std::string bytes, error;
+    ASSERT_TRUE(engine::WriteBundleArchive(bytes, c.files, error)) << error;
+    auto archive = engine::BundleArchive::OpenMemory(std::move(bytes), error);
+    ASSERT_TRUE(archive) << error;
+    EXPECT_EQ(AssetManager::ReadBundle(*archive, false, error), c.ok);
+    EXPECT_EQ(read, c.read);
+    EXPECT_THAT(h.logs().Messages(engine::LogLevel::Error), ElementsAre(c.error));
+    AssetManager::Reset();
+  }
 }
 
 }  // namespace
