@@ -5,17 +5,19 @@
 
 #include "engine/scene/scene_object.h"
 #include "engine/time/time.h"
+#include "engine/world.h"
 
 namespace engine {
 namespace {
 constexpr float kGravity = 9.81f;
 constexpr float kDegToRad = 0.01745329252f;
 
-// Seeds for systems that draw their own: distinct per Play, reproducible per run.
+// Seeds for systems that draw their own: distinct per Play, drawn from the
+// world's random source so that a pinned world plays the same particles.
 uint64_t NextAutoSeed() {
-  static uint64_t counter = 0x9E3779B97F4A7C15ULL;
-  counter += 0x9E3779B97F4A7C15ULL;
-  return counter;
+  RandomSource& random = World::Current().Service<RandomService>().source();
+  const uint64_t high = random.NextUint();
+  return (high << 32) | random.NextUint();
 }
 }  // namespace
 

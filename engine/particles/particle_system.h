@@ -14,16 +14,17 @@
 // Simulation runs in Update on game time (or real time, useUnscaledTime).
 // Positions are in the object's local space or in world space
 // (simulationSpace). Every random draw goes through a RandomSource: the
-// system's own SeededRandom (seeded with randomSeed, or with a fresh seed per
-// Play when useAutoRandomSeed), or one injected with SetRandomSource.
+// system's own SeededRandom (seeded with randomSeed, or per Play from the
+// world's RandomService when useAutoRandomSeed), or one injected with
+// SetRandomSource.
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <vector>
 
 #include "engine/animation/animation_curve.h"
+#include "engine/core/random_source.h"
 #include "engine/core/types.h"
-#include "engine/particles/random_source.h"
 #include "engine/scene/component.h"
 
 namespace engine {

@@ -2,12 +2,16 @@
 
 #include <cmath>
 
+#include "engine/core/random_source.h"
+
 namespace engine {
 
 HeadlessWorld::HeadlessWorld(float frameDelta, bool echoLog) : logs_(echoLog), frameDelta_(frameDelta) {
   auto clock = std::make_unique<ManualClock>();
   clock_ = clock.get();
   world_ = std::make_unique<World>(std::move(clock));
+  // Pinned: every random draw of a test world is the same on every run.
+  world_->Service<RandomService>().Seed(0);
 }
 
 HeadlessWorld::~HeadlessWorld() = default;

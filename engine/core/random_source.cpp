@@ -1,6 +1,7 @@
-#include "engine/particles/random_source.h"
+#include "engine/core/random_source.h"
 
 #include <cmath>
+#include <random>
 
 namespace engine {
 
@@ -12,6 +13,17 @@ float RandomSource::Value() {
 float RandomSource::Range(float min, float max) {
   if (!(max > min)) return min;
   return min + (max - min) * (static_cast<float>(NextUint() >> 8) * (1.0f / 16777215.0f));
+}
+
+int32_t RandomSource::IntRange(int32_t min, int32_t maxExclusive) {
+  if (maxExclusive <= min) return min;
+  const uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(maxExclusive) - min);
+  // Rejects the top sliver of the 32-bit range that would favour low values.
+  const uint64_t limit = (uint64_t{1} << 32) - ((uint64_t{1} << 32) % span);
+  uint64_t draw;
+  do draw = NextUint();
+  while (draw >= limit);
+  return static_cast<int32_t>(min + static_cast<int64_t>(draw % span));
 }
 
 Vector3 RandomSource::OnUnitSphere() {
@@ -36,6 +48,16 @@ uint32_t SeededRandom::NextUint() {
   const uint32_t xorshifted = static_cast<uint32_t>(((old >> 18u) ^ old) >> 27u);
   const uint32_t rot = static_cast<uint32_t>(old >> 59u);
   return (xorshifted >> rot) | (xorshifted << ((32 - rot) & 31));
+}
+
+RandomService::RandomService() {
+  std::random_device device;
+  own_.Seed((static_cast<uint64_t>(device()) << 32) | device());
+}
+
+void RandomService::Seed(uint64_t seed) {
+  own_.Seed(seed);
+  injected_.reset();
 }
 
 }  // namespace engine
