@@ -130,7 +130,8 @@ class TypeBuilder {
 
   // A value read through `get` (callable on const T&, or a const member
   // function) and written through `set` (callable on (T&, value), or a member
-  // function taking the value).
+  // function taking the value). A setter that answers bool refuses the value
+  // by answering false, so that authored data naming something unknown fails.
   template <class Get, class Set>
   TypeBuilder& Property(std::string name, Get get, Set set) {
     using M = std::decay_t<std::invoke_result_t<Get, const T&>>;
@@ -138,8 +139,12 @@ class TypeBuilder {
     field.write = [set](void* self, const Value& value) {
       M converted{};
       if (!detail::ValueTraits<M>::Write(converted, value)) return false;
-      std::invoke(set, *static_cast<T*>(self), std::move(converted));
-      return true;
+      if constexpr (std::is_same_v<std::invoke_result_t<Set, T&, M>, bool>) {
+        return std::invoke(set, *static_cast<T*>(self), std::move(converted));
+      } else {
+        std::invoke(set, *static_cast<T*>(self), std::move(converted));
+        return true;
+      }
     };
     return *this;
   }

@@ -63,7 +63,7 @@ Vector3 Transform::eulerAngles() const { return ToEulerDegrees(rotation()); }
 
 void Transform::SetPosition(const Vector3& world) {
   Transform* p = parent();
-  localPosition_ = p ? Vector3(p->worldToLocalMatrix() * glm::vec4(world, 1)) : world;
+  localPosition_ = p ? p->InverseTransformPoint(world) : world;
 }
 
 void Transform::SetRotation(const Quaternion& world) {
@@ -77,7 +77,12 @@ Vector3 Transform::TransformPoint(const Vector3& local) const {
   return Vector3(localToWorldMatrix() * glm::vec4(local, 1));
 }
 Vector3 Transform::InverseTransformPoint(const Vector3& world) const {
-  return Vector3(worldToLocalMatrix() * glm::vec4(world, 1));
+  // Undoes each level's translation, rotation and scale from the root down:
+  // the same result as the inverse of the world matrix, without a general
+  // 4x4 inverse (placing pooled copies under their pool does this per spawn).
+  Transform* p = parent();
+  const Vector3 inParent = p ? p->InverseTransformPoint(world) : world;
+  return (glm::inverse(localRotation_) * (inParent - localPosition_)) / localScale_;
 }
 Vector3 Transform::TransformDirection(const Vector3& local) const { return rotation() * local; }
 Vector3 Transform::InverseTransformDirection(const Vector3& world) const {
