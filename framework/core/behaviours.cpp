@@ -1,8 +1,12 @@
 #include "framework/core/behaviours.h"
 
 #include <cmath>
+#include <cstdlib>
+
+#include <cxxabi.h>
 
 #include "engine/core/log.h"
+#include "engine/reflect/type_builder.h"
 #include "engine/time/time.h"
 
 namespace Quillon {
@@ -22,11 +26,13 @@ void FastBehaviour::Update() {
   NewUpdate();
 }
 
-void CacheBehaviour::Cache(const std::type_info& type) {
-  const std::type_index key(type);
+void CacheBehaviour::Cache(std::type_index key) {
   if (cache_.count(key)) {
-    engine::Log::Warning(gameObject().GetName() + " is already caching an object of type " +
-                         engine::detail::DemangledName(type));
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(key.name(), nullptr, nullptr, &status);
+    const std::string typeName = status == 0 && demangled ? demangled : key.name();
+    std::free(demangled);
+    engine::Log::Warning(gameObject().GetName() + " is already caching an object of type " + typeName);
     return;
   }
   engine::Component* found = nullptr;
@@ -38,5 +44,11 @@ void CacheBehaviour::Cache(const std::type_info& type) {
     }
   cache_.emplace(key, engine::Ref<engine::Component>(found));
 }
+
+REFLECT_TYPE(FastBehaviour, engine::Component) {
+  type.Field("updateInterval", &FastBehaviour::updateInterval);
+}
+
+REFLECT_TYPE(CacheBehaviour, engine::Component) { type.Field("debug", &CacheBehaviour::debug); }
 
 }  // namespace Quillon

@@ -56,7 +56,8 @@ class CacheBehaviour : public engine::Component {
     Cache(typeid(T));
   }
   // Stores the sibling component of exactly this type (or none).
-  void Cache(const std::type_info& type);
+  void Cache(const std::type_info& type) { Cache(std::type_index(type)); }
+  void Cache(std::type_index type);
   template <class T>
   bool IsCached() const {
     return cache_.count(std::type_index(typeid(T))) > 0;

@@ -1,0 +1,59 @@
+#include "framework/pooling/pool_manager.h"
+
+#include "engine/world.h"
+
+namespace Quillon::Pooling {
+namespace {
+PoolRegistry& Registry() { return engine::World::Current().Service<PoolRegistry>(); }
+}  // namespace
+
+Pool* PoolManager::Find(const Poolable& poolableTemplate) {
+  PoolRegistry& registry = Registry();
+  auto it = registry.pools.find(poolableTemplate.GetInstanceId());
+  return it == registry.pools.end() ? nullptr : it->second.pool.get();
+}
+
+bool PoolManager::Register(Pool& pool) {
+  Poolable* poolableTemplate = pool.poolableTemplate.get();
+  if (!poolableTemplate) return false;
+  const engine::InstanceId key = poolableTemplate->GetInstanceId();
+  auto [it, added] = Registry().pools.try_emplace(key, PoolRegistry::Entry{pool, pool.GetInstanceId()});
+  if (added) pool.registeredTemplate_ = key;
+  return added;
+}
+
+void PoolManager::DeRegister(Pool& pool) {
+  if (pool.registeredTemplate_ == 0) return;
+  PoolRegistry& registry = Registry();
+  auto it = registry.pools.find(pool.registeredTemplate_);
+  if (it != registry.pools.end() && it->second.poolId == pool.GetInstanceId()) registry.pools.erase(it);
+  pool.registeredTemplate_ = 0;
+}
+
+Pool& PoolManager::GetPool(Poolable& poolableTemplate) {
+  if (Pool* found = Find(poolableTemplate)) return *found;
+  engine::World& world = engine::World::Current();
+  for (Pool* placed : world.FindObjectsOfType<Pool>())
+    if (placed->poolableTemplate && !Find(*placed->poolableTemplate)) placed->Initialize();
+  if (Pool* found = Find(poolableTemplate)) return *found;
+  // Made at its defaults: its creation-time Initialize ran before the template
+  // was set, so it stays unregistered until the next look-up finds it.
+  engine::SceneObject& object = world.CreateObject(poolableTemplate.gameObject().GetName() + " Pool");
+  Pool& made = object.AddComponent<Pool>();
+  made.poolableTemplate = poolableTemplate;
+  return made;
+}
+
+void PoolManager::InitializePools(std::span<Poolable* const> templates) {
+  for (Poolable* poolableTemplate : templates)
+    if (poolableTemplate) GetPool(*poolableTemplate).Initialize();
+}
+
+Poolable* PoolManager::Spawn(Poolable& poolableTemplate, const engine::Vector3& position,
+                             const engine::Quaternion& rotation) {
+  return GetPool(poolableTemplate).Spawn(position, rotation, true);
+}
+
+Poolable* PoolManager::Spawn(Poolable& poolableTemplate) { return GetPool(poolableTemplate).Spawn(); }
+
+}  // namespace Quillon::Pooling

@@ -1,0 +1,59 @@
+#pragma once
+// The registry of pools by template, and spawning through it. The registry
+// of each world is a service of that world (PoolRegistry); PoolManager is
+// its static facade over the current world. Main thread only.
+//
+// GetPool finds the template's registered pool; failing that it initialises
+// the pools placed in the active scenes that are not registered yet, and
+// failing that it makes a pool on a new object (template name + " Pool")
+// that is neither registered nor populated: it makes copies on demand until
+// the next look-up of the template finds and initialises it.
+#include <optional>
+#include <span>
+#include <unordered_map>
+
+#include "framework/pooling/pool.h"
+
+namespace Quillon::Pooling {
+
+class PoolRegistry {
+ public:
+  // Keyed by the template's instance id: unique for the process, so a
+  // destroyed template's reused ref slot can never find another's pool.
+  struct Entry {
+    engine::Ref<Pool> pool;
+    engine::InstanceId poolId;
+  };
+  std::unordered_map<engine::InstanceId, Entry> pools;
+};
+
+class PoolManager {
+ public:
+  static Poolable* Spawn(Poolable& poolableTemplate, const engine::Vector3& position,
+                         const engine::Quaternion& rotation);
+  static Poolable* Spawn(Poolable& poolableTemplate);
+  template <class T>
+  static T* Spawn(Poolable& poolableTemplate, const engine::Vector3& position,
+                  const engine::Quaternion& rotation) {
+    Poolable* spawned = Spawn(poolableTemplate, position, rotation);
+    return spawned ? Pool::ComponentOn<T>(*spawned) : nullptr;
+  }
+  template <class T>
+  static T* Spawn(Poolable& poolableTemplate) {
+    Poolable* spawned = Spawn(poolableTemplate);
+    return spawned ? Pool::ComponentOn<T>(*spawned) : nullptr;
+  }
+
+  static Pool& GetPool(Poolable& poolableTemplate);
+  static void InitializePools(std::span<Poolable* const> templates);
+  // False when the pool's template already has a pool.
+  static bool Register(Pool& pool);
+  // Removes the template's entry only when it is this pool's: a rejected
+  // duplicate ending never unregisters the pool that was there first.
+  static void DeRegister(Pool& pool);
+
+  // The registered pool of a template, or none (no scene search).
+  static Pool* Find(const Poolable& poolableTemplate);
+};
+
+}  // namespace Quillon::Pooling

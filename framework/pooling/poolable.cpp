@@ -1,0 +1,80 @@
+#include "framework/pooling/poolable.h"
+
+#include "engine/reflect/type_builder.h"
+#include "framework/pooling/pool.h"
+
+namespace Quillon::Pooling {
+
+Pool* Poolable::pool() const { return pool_.get(); }
+
+void Poolable::Kill() {
+  if (!alive_) {
+    engine::Log::Warning("Tried to kill a dead poolable");
+    return;
+  }
+  alive_ = false;
+  if (pendingKill_ != 0) {
+    CancelInvoke(pendingKill_);
+    pendingKill_ = 0;
+  }
+  if (Pool* owner = pool_.get()) owner->KillPoolable(this);
+  else engine::Log::Warning("Tried to destroy null poolable object in pool " + gameObject().GetName());
+  for (const SpawnableEntry& entry : Spawnables())
+    if (entry.component) entry.spawnable->OnKill();
+}
+
+void Poolable::KillAfter(float seconds) {
+  if (pendingKill_ != 0) CancelInvoke(pendingKill_);
+  pendingKill_ = Invoke(
+      [this] {
+        pendingKill_ = 0;
+        Kill();
+      },
+      seconds);
+}
+
+void Poolable::Spawn(Pool& pool) {
+  pool_ = &pool;
+  OnSpawn();
+}
+
+void Poolable::Spawn(Pool& pool, const engine::Vector3& position, const engine::Quaternion& rotation) {
+  transform().SetPosition(position);
+  transform().SetRotation(rotation);
+  Spawn(pool);
+}
+
+void Poolable::OnSpawn() {
+  if (alive_) {
+    engine::Log::Warning("Trying to spawn Poolable that is already alive");
+    return;
+  }
+  alive_ = true;
+  for (const SpawnableEntry& entry : Spawnables())
+    if (entry.component) entry.spawnable->OnSpawn();
+}
+
+const std::vector<Poolable::SpawnableEntry>& Poolable::Spawnables() {
+  if (!gathered_) GatherSpawnables();
+  return spawnables_;
+}
+
+void Poolable::GatherSpawnables() {
+  gathered_ = true;
+  gameObject().ForEachInHierarchy([this](engine::SceneObject& object) {
+    if (!object.activeInHierarchy()) return;
+    for (size_t i = 0; i < object.componentCount(); ++i) {
+      engine::Component& component = object.GetComponentAt(i);
+      if (auto* spawnable = dynamic_cast<ISpawnable*>(&component))
+        spawnables_.push_back({engine::Ref<engine::Component>(component), spawnable});
+    }
+  });
+}
+
+REFLECT_TYPE(Poolable, CacheBehaviour) {
+  type.ReadOnly("Alive", &Poolable::Alive);
+  type.Operation<&Poolable::Kill>("Kill");
+  type.Operation<&Poolable::KillAfter>("KillAfter");
+}
+
+}  // namespace Quillon::Pooling
