@@ -20,8 +20,8 @@
 namespace {
 using namespace engine;
 using Quillon::Pooling::Pool;
-using Quillon::Pooling::PoolManager;
 using Quillon::Pooling::Poolable;
+using Quillon::Pooling::PoolManager;
 
 constexpr int kCopies = 1000;
 

@@ -77,7 +77,8 @@ Poolable* Pool::Spawn(std::optional<engine::Vector3> position, std::optional<eng
   for (;;) {
     if (pool.empty()) {
       if (TotalPoolableCount() >= maxSize) {
-        engine::Log::Error("Pool attached to " + Name() + " has reached its max size and is still trying to spawn");
+        engine::Log::Error("Pool attached to " + Name() +
+                           " has reached its max size and is still trying to spawn");
         return nullptr;
       }
       if (debug)

@@ -71,7 +71,8 @@ engine::Vector3 Spawner::ScreenToWorld(const engine::Vector3& position) const {
   engine::Camera* camera = engine::Camera::main();
   if (!camera) return position;
   const engine::Platform& platform = engine::World::Current().platform();
-  const engine::Vector2 screen(static_cast<float>(platform.screenWidth), static_cast<float>(platform.screenHeight));
+  const engine::Vector2 screen(static_cast<float>(platform.screenWidth),
+                               static_cast<float>(platform.screenHeight));
   const float cameraZ = camera->transform().position().z;
   return camera->ScreenToWorldPoint(position - engine::Vector3(0, 0, cameraZ), screen);
 }
@@ -100,7 +101,8 @@ void Spawner::Spawn() {
   if (useSpawnPointPosition && GetComponent<engine::RectTransform>() &&
       !original->GetComponent<engine::RectTransform>()) {
     engine::Canvas* canvas = GetComponentInParent<engine::Canvas>();
-    if (!canvas || canvas->renderMode != engine::RenderMode::ScreenSpaceCamera) position = ScreenToWorld(position);
+    if (!canvas || canvas->renderMode != engine::RenderMode::ScreenSpaceCamera)
+      position = ScreenToWorld(position);
   }
 
   engine::World& world = engine::World::Current();

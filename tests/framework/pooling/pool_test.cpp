@@ -14,7 +14,8 @@ using engine::Quaternion;
 using engine::Vector3;
 using ::testing::ElementsAre;
 
-constexpr const char* kMaxSize = "Pool attached to Tiles has reached its max size and is still trying to spawn";
+constexpr const char* kMaxSize =
+    "Pool attached to Tiles has reached its max size and is still trying to spawn";
 
 TEST(Pool, SpawnsUpToItsMaxSizeThenAnswersNone) {
   struct Case {
@@ -57,8 +58,8 @@ TEST(Pool, SpawnShowsThenPlacesThenNotifiesAndKillHidesThenNotifies) {
   EXPECT_NEAR(copy->transform().rotation().w, turned.w, 1e-6f);
   log.clear();
   copy->Kill();
-  EXPECT_THAT(log, ElementsAre("root disable y=5 inactive", "child disable y=6 inactive", "root kill y=5 inactive",
-                               "child kill y=6 inactive"));
+  EXPECT_THAT(log, ElementsAre("root disable y=5 inactive", "child disable y=6 inactive",
+                               "root kill y=5 inactive", "child kill y=6 inactive"));
   EXPECT_FALSE(copy->Alive());
   EXPECT_EQ(pool.spawnedCount, 0);
   log.clear();
@@ -182,7 +183,7 @@ TEST(PoolManager, OnDemandPoolIsFoundRegisteredAndFilledAtTheNextLookUp) {
   EXPECT_EQ(PoolManager::Find(*tile.poolable), &pool);
   EXPECT_EQ(&PoolManager::GetPool(*tile.poolable), &pool);
   EXPECT_EQ(pool.TotalPoolableCount(), 11);  // filled to ten idle, then one taken
-  h.Step();                                   // the first interval
+  h.Step();                                  // the first interval
   EXPECT_EQ(pool.TotalPoolableCount(), 10);
   EXPECT_EQ(pool.spawnedCount, 2);
 }
@@ -214,7 +215,8 @@ TEST(PoolManager, DuplicatePoolIsDestroyedAndLeavesTheFirstRegistered) {
   const std::string message =
       "Only one instance of pool type Again can exist in the application, destroying the new pool now";
   EXPECT_TRUE(h.logs().Contains(LogLevel::Error, message));
-  EXPECT_TRUE(h.logs().Contains(LogLevel::Error, "Exception in Quillon::Pooling::Pool on 'Again': " + message));
+  EXPECT_TRUE(
+      h.logs().Contains(LogLevel::Error, "Exception in Quillon::Pooling::Pool on 'Again': " + message));
   EXPECT_FALSE(second.populated);
   engine::Ref<engine::SceneObject> again(second.gameObject());
   h.Step();

@@ -52,8 +52,9 @@ struct TileTemplate {
   Poolable* poolable;
 };
 
-inline Pool& MakePool(engine::World& world, Poolable& poolableTemplate, int32_t desired = 10, int32_t max = 10,
-                      Pool::HideMode mode = Pool::HideMode::DISABLE, const std::string& name = "Tiles") {
+inline Pool& MakePool(engine::World& world, Poolable& poolableTemplate, int32_t desired = 10,
+                      int32_t max = 10, Pool::HideMode mode = Pool::HideMode::DISABLE,
+                      const std::string& name = "Tiles") {
   engine::SceneObject& object = world.CreateObject(name);
   object.SetActive(false);  // tuned before it wakes, as authored data is
   Pool& pool = object.AddComponent<Pool>();

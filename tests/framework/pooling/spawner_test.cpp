@@ -102,9 +102,10 @@ TEST(Spawner, PooledSpawnOfAnObjectUsesItsPoolAndRefusesATemplateWithoutOne) {
   EXPECT_EQ(pool.spawnedCount, 1);
   EXPECT_EQ(spawner.Template(), &tile.poolable->gameObject());
   spawner.SetTemplate(&crate);
-  EXPECT_TRUE(h.logs().Contains(engine::LogLevel::Warning,
-                                "Spawner Spawner is set to pool but its template has no Poolable; the template is "
-                                "not changed"));
+  EXPECT_TRUE(
+      h.logs().Contains(engine::LogLevel::Warning,
+                        "Spawner Spawner is set to pool but its template has no Poolable; the template is "
+                        "not changed"));
   EXPECT_EQ(spawner.Template(), &tile.poolable->gameObject());
   // Still pooled after the refusal; the pool is at its limit, so nothing
   // comes back and nothing is kept.
