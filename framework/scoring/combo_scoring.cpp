@@ -34,7 +34,8 @@ void ComboScoring::SetPoints(int32_t points) {
 }
 
 bool ComboScoring::InTricks(const Entity& data) const {
-  return std::any_of(tricks.begin(), tricks.end(), [&](const engine::Ref<Entity>& t) { return t.get() == &data; });
+  return std::any_of(tricks.begin(), tricks.end(),
+                     [&](const engine::Ref<Entity>& t) { return t.get() == &data; });
 }
 
 void ComboScoring::AddComboPoints(Entity& data) {

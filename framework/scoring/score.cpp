@@ -94,8 +94,9 @@ void Score::SetSaveData(const SaveDataMap& data) {
 
 using Quillon::Scoring::Score;
 REFLECT_TYPE(Score, Quillon::StateKey) {
-  type.Property("Value", [](const Score& s) { return const_cast<Score&>(s).Value(); },
-                [](Score& s, int32_t v) { s.SetValue(v); });
+  type.Property(
+      "Value", [](const Score& s) { return const_cast<Score&>(s).Value(); },
+      [](Score& s, int32_t v) { s.SetValue(v); });
   type.Field("hasSaveData", &Score::hasSaveData);
   type.Field("saveOnChange", &Score::saveOnChange);
   type.Field("defaultValue", &Score::defaultValue);

@@ -10,6 +10,7 @@
 #include "framework/scoring/key_scoring.h"
 #include "framework/scoring/ranking.h"
 #include "framework/scoring/score_add.h"
+#include "framework/scoring/score_sliders.h"
 
 namespace Quillon::Scoring {
 namespace {
@@ -197,6 +198,41 @@ TEST_F(ComboTest, WithoutBankingTheScoreMirrorsTheChain) {
   h.StepSeconds(4);
   EXPECT_EQ(score.Value(), 30);
   EXPECT_EQ(combo.Value(), 0);
+}
+
+}  // namespace
+}  // namespace Quillon::Scoring
+
+namespace Quillon::Scoring {
+namespace {
+
+TEST_F(ComboTest, SlidersAndActivationFollowTheirNumbers) {
+  engine::SceneObject& bar = h.CreateObject("Bar");
+  bar.SetActive(false);
+  engine::Slider& view = bar.AddComponent<engine::Slider>();
+  view.SetMaxValue(1000);
+  bar.AddComponent<ScoreSlider>().score = score;
+  bar.SetActive(true);
+  score.SetPoints(250);
+  EXPECT_FLOAT_EQ(view.value(), 250);
+
+  combo.maxCombo = 2;
+  engine::SceneObject& flame = h.CreateObject("Flame");
+  flame.SetActive(false);
+  flame.AddComponent<ComboActivate>().combo = combo;
+  ComboEvents& events = flame.AddComponent<ComboEvents>();
+  events.combo = combo;
+  engine::SceneObject& lamp = h.CreateObject("Lamp");
+  events.onComboMaxed.AddFixed(lamp, "SetActive", engine::Value(false));
+  flame.SetActive(true);
+  combo.SetCombo(1);
+  EXPECT_FALSE(flame.activeSelf());
+  combo.SetCombo(2);
+  EXPECT_TRUE(flame.activeSelf());
+  EXPECT_FALSE(lamp.activeSelf());  // maxed once
+  combo.Reset();
+  EXPECT_FALSE(flame.activeSelf());
+  EXPECT_EQ(events.current, 0);
 }
 
 }  // namespace
