@@ -1,7 +1,9 @@
 // Cost of the preference store's three everyday calls on the SQLite store:
-// a set that changes the entry (one synced transaction), a set of the value
-// the entry already holds (answered from memory) and a get. The in-memory
-// store runs the same calls as the baseline.
+// a set that changes the entry (one transaction committed to the write-ahead
+// log, not synced), a set of the value the entry already holds (answered
+// from memory) and a get. The in-memory store runs the same calls as the
+// baseline. SyncAfterSet is a set followed by the sync that the engine runs
+// at pause, focus loss, quit, explicit saves and at most every few seconds.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -67,10 +69,20 @@ void GetValue(benchmark::State& state) {
   }
 }
 
+void SyncAfterSet(benchmark::State& state) {
+  ScratchStore store(state.range(0) != 0);
+  int32_t value = 1000;
+  for (auto _ : state) {
+    bool ok = (*store).SetInt("Score42", ++value) && (*store).Sync();
+    benchmark::DoNotOptimize(ok);
+  }
+}
+
 // Argument: 0 = in-memory baseline, 1 = SQLite store on disk.
 BENCHMARK(SetNewValue)->ArgName("sqlite")->Arg(0)->Arg(1);
 BENCHMARK(SetSameValue)->ArgName("sqlite")->Arg(0)->Arg(1);
 BENCHMARK(GetValue)->ArgName("sqlite")->Arg(0)->Arg(1);
+BENCHMARK(SyncAfterSet)->ArgName("sqlite")->Arg(1);
 
 }  // namespace
 

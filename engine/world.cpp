@@ -125,6 +125,7 @@ void World::RunFrame(float unscaledDelta) {
   routines_.Compact();
   CompactHooks();
   input_.EndFrame();
+  prefs_->SyncIfDue();  // preference changes reach the disk within a few seconds
   lastClock_ = clock_->Seconds();
   g_current = outer ? outer : this;
 }
@@ -134,18 +135,21 @@ void World::SetApplicationPaused(bool paused) {
   applicationPaused_ = paused;
   lastClock_ = clock_->Seconds();
   BroadcastAll([paused](Component& c) { c.OnApplicationPause(paused); });
+  if (paused) prefs_->Sync();  // a paused app may be ended without another word
 }
 
 void World::SetApplicationFocus(bool focused) {
   if (applicationFocused_ == focused) return;
   applicationFocused_ = focused;
   BroadcastAll([focused](Component& c) { c.OnApplicationFocus(focused); });
+  if (!focused) prefs_->Sync();
 }
 
 void World::NotifyQuit() {
   if (quitNotified_) return;
   quitNotified_ = true;
   BroadcastAll([](Component& c) { c.OnApplicationQuit(); });
+  prefs_->Sync();
 }
 
 void World::BroadcastAll(const std::function<void(Component&)>& call) {

@@ -78,7 +78,8 @@ class World {
   Clock& clock() { return *clock_; }
 
   // Application notifications. While paused, Tick runs no frames and the
-  // time spent paused is not counted as frame time.
+  // time spent paused is not counted as frame time. Pause, focus loss and
+  // quit sync the preference store once the components have been told.
   bool applicationPaused() const { return applicationPaused_; }
   void SetApplicationPaused(bool paused);
   bool applicationFocused() const { return applicationFocused_; }

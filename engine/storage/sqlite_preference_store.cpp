@@ -1,6 +1,7 @@
 #include "engine/storage/sqlite_preference_store.h"
 
 #include <bit>
+#include <chrono>
 #include <climits>
 #include <filesystem>
 #include <optional>
@@ -179,7 +180,15 @@ Verdict CheckContents(sqlite3* db) {
   std::string tables;
   rc = RunStatement(db, "SELECT count(*) FROM sqlite_master WHERE name = 'preferences'", &tables);
   if (rc != SQLITE_OK) return {rc, IsDamage(rc), ErrorText(db)};
-  if (tables == "0") return {};  // made when the store first opens for writing
+  if (tables == "0") {
+    // An empty database becomes the store when it first opens for writing;
+    // one that holds anything else belongs to another program.
+    std::string entries;
+    rc = RunStatement(db, "SELECT count(*) FROM sqlite_master", &entries);
+    if (rc != SQLITE_OK) return {rc, IsDamage(rc), ErrorText(db)};
+    if (entries != "0") return {SQLITE_NOTADB, true, "another program's database: no preferences table"};
+    return {};
+  }
   for (const char* sql : {kSelectAll, kUpsert}) {
     sqlite3_stmt* stmt = nullptr;
     rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
@@ -213,7 +222,20 @@ std::string PreferenceStoreFile(std::string_view persistentDataPath) {
 }
 
 SqlitePreferenceStore::SqlitePreferenceStore(std::string path, SqlitePreferenceStoreOptions options)
-    : path_(std::move(path)), options_(options) {
+    : path_(std::move(path)), options_(std::move(options)) {
+  Open();
+  lastSync_ = Now();
+  if (status_ != PreferenceStoreStatus::Ready && !options_.readOnly) ReportSavingFailed();
+}
+
+void SqlitePreferenceStore::Open() {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path_, ec)) {
+    Log::Error(fmt::format(
+        "Preference store {} cannot be opened (a folder is in its place); preferences will not be saved",
+        path_));
+    return;
+  }
   OpenResult result = TryOpen(options_.readOnly ? OpenMode::ReadOnly : OpenMode::ReadWrite);
   if (result.ok) return;
 
@@ -238,7 +260,6 @@ SqlitePreferenceStore::SqlitePreferenceStore(std::string path, SqlitePreferenceS
   // answers what it holds. In a read-only folder SQLite cannot make the
   // shared-memory file a write-ahead log needs, so the last resort reads the
   // file as immutable; a clean close leaves no log behind to miss.
-  std::error_code ec;
   if (!result.damaged && std::filesystem::exists(path_, ec)) {
     std::string writeReason = result.reason;
     for (OpenMode mode : {OpenMode::ReadOnly, OpenMode::Immutable}) {
@@ -259,7 +280,10 @@ SqlitePreferenceStore::SqlitePreferenceStore(std::string path, SqlitePreferenceS
   status_ = PreferenceStoreStatus::Unavailable;
 }
 
-SqlitePreferenceStore::~SqlitePreferenceStore() { Close(); }
+SqlitePreferenceStore::~SqlitePreferenceStore() {
+  Sync();
+  Close();
+}
 
 void SqlitePreferenceStore::Close() {
   for (sqlite3_stmt** stmt : {&selectAll_, &selectOne_, &upsert_, &deleteOne_, &deleteAll_}) {
@@ -287,19 +311,6 @@ SqlitePreferenceStore::OpenResult SqlitePreferenceStore::TryOpen(OpenMode mode) 
     return result;
   };
 
-  // A file found at start is checked through a read-only connection first. A
-  // connection that may write would set the file up and, on closing, fold a
-  // log lying beside it into it or delete that log; a damaged file must be
-  // kept exactly as it was found.
-  std::error_code ec;
-  if (mode == OpenMode::ReadWrite && std::filesystem::exists(path_, ec)) {
-    sqlite3* probe = nullptr;
-    int rc = OpenConnection(path_, SQLITE_OPEN_READONLY, &probe);
-    Verdict verdict = rc == SQLITE_OK ? CheckContents(probe) : Verdict{rc, false, ErrorText(probe)};
-    sqlite3_close(probe);
-    if (verdict.rc != SQLITE_OK) return reject(verdict);
-  }
-
   int flags = mode == OpenMode::ReadWrite ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
   std::string name = path_;
   if (mode == OpenMode::Immutable) {
@@ -308,25 +319,35 @@ SqlitePreferenceStore::OpenResult SqlitePreferenceStore::TryOpen(OpenMode mode) 
   }
   int rc = OpenConnection(name, flags, &db_);
   if (rc != SQLITE_OK) return fail(rc, false);
-  if (mode != OpenMode::ReadWrite) {
-    Verdict verdict = CheckContents(db_);
-    if (verdict.rc != SQLITE_OK) return reject(verdict);
-  }
+  // The file is checked before the store sets anything up. Its first read
+  // lets SQLite recover it as any open would (a hot rollback journal is
+  // rolled back). Until the check has passed, closing must not fold a log
+  // lying beside the file into it: an unusable file is moved aside together
+  // with its log, as they were found.
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  Verdict verdict = CheckContents(db_);
+  if (verdict.rc != SQLITE_OK) return reject(verdict);
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
 
   bool readOnly = mode != OpenMode::ReadWrite || sqlite3_db_readonly(db_, "main") == 1;
+  walMode_ = false;
   if (!readOnly) {
     std::string journalMode;
     rc = RunStatement(db_, "PRAGMA journal_mode=WAL", &journalMode);
     if (rc != SQLITE_OK) return fail(rc, false);
-    if (journalMode != "wal") {
+    walMode_ = journalMode == "wal";
+    if (!walMode_) {
       Log::Warning(fmt::format(
           "Preference store {} cannot use a write-ahead log (journal mode {}); using a synced journal", path_,
           journalMode));
     }
   }
-  // EXTRA: every commit is synced, and in rollback-journal mode the journal's
-  // removal is synced too.
-  rc = RunStatement(db_, "PRAGMA synchronous=EXTRA");
+  // With a write-ahead log, NORMAL commits without syncing and syncs at each
+  // checkpoint (Sync): a crash of the game loses nothing, a power cut at
+  // most what came after the last sync, and the file stays whole either way.
+  // A rollback journal needs EXTRA for that: every commit and the journal's
+  // removal are synced.
+  rc = RunStatement(db_, walMode_ ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=EXTRA");
   if (rc != SQLITE_OK) return fail(rc, false);
   if (!readOnly) {
     rc = RunStatement(db_, kCreateTable);
@@ -443,14 +464,61 @@ bool SqlitePreferenceStore::Write(std::string_view key, PreferenceValue value) {
   if (CanWrite(&reason)) {
     if (RunKeyedChange(db_, upsert_, key, &value, &reason)) {
       mirror_.Set(key, std::move(value));
-      ++diskWriteCount_;
+      Accepted(key);
       if (!walId_.known) RememberFileIdentities();
       return true;
     }
     ResyncKey(key);
   }
-  Log::Error(fmt::format("Preference store {} could not save \"{}\" ({})", path_, key, reason));
+  Refuse(key, fmt::format("could not save \"{}\" ({})", key, reason));
   return false;
+}
+
+void SqlitePreferenceStore::Committed() {
+  ++diskWriteCount_;
+  unsynced_ = unsynced_ || walMode_;
+}
+
+void SqlitePreferenceStore::Accepted(std::string_view key) {
+  Committed();
+  if (refusedKeys_.empty()) return;
+  if (auto it = refusedKeys_.find(key); it != refusedKeys_.end()) refusedKeys_.erase(it);
+}
+
+void SqlitePreferenceStore::Refuse(std::string_view key, std::string_view what) {
+  ReportSavingFailed();
+  // A change asked for every frame (the screen orientation) would otherwise
+  // log one line a frame.
+  if (refusedKeys_.emplace(key).second) Log::Error(fmt::format("Preference store {} {}", path_, what));
+}
+
+double SqlitePreferenceStore::Now() const {
+  if (options_.clock) return options_.clock();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+bool SqlitePreferenceStore::Sync() {
+  if (!unsynced_) return true;
+  lastSync_ = Now();
+  // A checkpoint syncs the log, copies it into the database file and syncs
+  // that. The store is the file's only user, so it copies every frame.
+  int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    if (!syncFailureLogged_) {
+      Log::Error(
+          fmt::format("Preference store {} could not sync its changes to disk ({})", path_, ErrorText(db_)));
+    }
+    syncFailureLogged_ = true;
+    return false;
+  }
+  unsynced_ = false;
+  syncFailureLogged_ = false;
+  ++syncCount_;
+  return true;
+}
+
+void SqlitePreferenceStore::SyncIfDue() {
+  if (unsynced_ && Now() - lastSync_ >= options_.syncIntervalSeconds) Sync();
 }
 
 void SqlitePreferenceStore::ResyncKey(std::string_view key) {
@@ -508,12 +576,12 @@ bool SqlitePreferenceStore::DeleteKey(std::string_view key) {
   if (CanWrite(&reason)) {
     if (RunKeyedChange(db_, deleteOne_, key, nullptr, &reason)) {
       mirror_.Erase(key);
-      ++diskWriteCount_;
+      Accepted(key);
       return true;
     }
     ResyncKey(key);
   }
-  Log::Error(fmt::format("Preference store {} could not delete \"{}\" ({})", path_, key, reason));
+  Refuse(key, fmt::format("could not delete \"{}\" ({})", key, reason));
   return false;
 }
 
@@ -524,12 +592,17 @@ bool SqlitePreferenceStore::DeleteAll() {
     if (StepOnce(deleteAll_, db_, &reason) == SQLITE_DONE) {
       mirror_.Clear();
       unreadableRows_ = 0;
-      ++diskWriteCount_;
+      deleteAllRefused_ = false;
+      refusedKeys_.clear();
+      Committed();
       return true;
     }
     ResyncAll();
   }
-  Log::Error(fmt::format("Preference store {} could not delete all entries ({})", path_, reason));
+  ReportSavingFailed();
+  if (!deleteAllRefused_)
+    Log::Error(fmt::format("Preference store {} could not delete all entries ({})", path_, reason));
+  deleteAllRefused_ = true;
   return false;
 }
 

@@ -1,22 +1,31 @@
 #pragma once
 // Preference store on one SQLite database file (the app keeps it in the
 // persistent data folder). Every write that changes something is one
-// transaction in write-ahead-log mode with full syncing, so it is durable when
-// the setter returns; reads are answered from an in-memory mirror, and a
-// write of the value an entry already holds touches nothing on disk.
+// transaction committed to a write-ahead log before the setter returns, so
+// it survives a crash of the game; reads are answered from an in-memory
+// mirror, and a write of the value an entry already holds touches nothing on
+// disk. The disk itself is synced (the log folded into the database file) by
+// Sync: at explicit saves, pause, focus loss and quit, and otherwise at most
+// every few seconds while changes wait (SyncIfDue, once a frame). After a
+// power cut everything up to the last sync is there, and the file is never
+// damaged. Where no write-ahead log can be used, every commit is synced.
 //
 // A file that is not a valid store at open (not a database, damaged pages,
-// foreign schema) is renamed to "<file>.corrupt-<n>" (never deleted) together
-// with any log beside it, an error is logged and a fresh store is used. A
-// store that cannot be written (read-only folder or file, full disk) still
-// answers the entries it holds; one that cannot be opened answers defaults.
-// Either way errors are logged, setters answer false, and the mirror always
-// matches the disk.
+// another program's database) is renamed to "<file>.corrupt-<n>" (never
+// deleted) together with any log beside it, an error is logged and a fresh
+// store is used. SQLite first recovers what it can on its own (a hot
+// rollback journal is rolled back), as any open of the file would. A store
+// that cannot be written (read-only folder or file, full disk) still answers
+// the entries it holds; one that cannot be opened answers defaults. Either
+// way setters answer false, an error is logged once per key, SavingFailed is
+// set, and the mirror always matches the disk.
 //
 // The store assumes it is the only writer of its file. Main thread only.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "engine/storage/preference_entries.h"
 #include "engine/storage/preference_store.h"
@@ -30,9 +39,15 @@ namespace engine {
 inline constexpr const char* kPreferenceStoreFileName = "preferences.db";
 std::string PreferenceStoreFile(std::string_view persistentDataPath);
 
+// How long changes may wait for a sync when nothing else asks for one.
+inline constexpr double kPreferenceSyncIntervalSeconds = 3.0;
+
 struct SqlitePreferenceStoreOptions {
   // Open the file read-only: entries can be read, every change fails.
   bool readOnly = false;
+  double syncIntervalSeconds = kPreferenceSyncIntervalSeconds;
+  // Seconds on a steady clock, for SyncIfDue; none: the system's steady clock.
+  std::function<double()> clock;
 };
 
 enum class PreferenceStoreStatus {
@@ -60,6 +75,9 @@ class SqlitePreferenceStore final : public PreferenceStore {
   bool DeleteKey(std::string_view key) override;
   bool DeleteAll() override;
 
+  bool Sync() override;
+  void SyncIfDue() override;
+
   const std::string& Path() const { return path_; }
   PreferenceStoreStatus Status() const { return status_; }
   bool IsWritable() const { return status_ == PreferenceStoreStatus::Ready; }
@@ -68,6 +86,8 @@ class SqlitePreferenceStore final : public PreferenceStore {
   // Write transactions committed since open. Changes that would leave the
   // store as it is are skipped and not counted.
   uint64_t DiskWriteCount() const { return diskWriteCount_; }
+  // Syncs that had changes to make durable, since open.
+  uint64_t SyncCount() const { return syncCount_; }
 
  private:
   struct OpenResult {
@@ -81,7 +101,13 @@ class SqlitePreferenceStore final : public PreferenceStore {
     uint64_t inode = 0;
   };
 
+  struct KeyHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view key) const noexcept { return std::hash<std::string_view>()(key); }
+  };
+
   enum class OpenMode { ReadWrite, ReadOnly, Immutable };
+  void Open();
   OpenResult TryOpen(OpenMode mode);
   bool LoadEntries(std::string* reason, int* resultCode);
   void Close();
@@ -93,6 +119,13 @@ class SqlitePreferenceStore final : public PreferenceStore {
   // the database holds, so the mirror keeps matching the disk.
   void ResyncKey(std::string_view key);
   void ResyncAll();
+  // A refused change: logs `what` the first time for its key (until a
+  // change of that key succeeds again) and reports that saving failed.
+  void Refuse(std::string_view key, std::string_view what);
+  void Accepted(std::string_view key);
+  // Counts a committed change; it waits for the next sync.
+  void Committed();
+  double Now() const;
 
   std::string path_;
   SqlitePreferenceStoreOptions options_;
@@ -101,6 +134,13 @@ class SqlitePreferenceStore final : public PreferenceStore {
   PreferenceEntries mirror_;
   size_t unreadableRows_ = 0;  // rows on disk the mirror could not hold
   uint64_t diskWriteCount_ = 0;
+  uint64_t syncCount_ = 0;
+  bool walMode_ = false;
+  bool unsynced_ = false;  // committed changes not synced yet
+  bool syncFailureLogged_ = false;
+  double lastSync_ = 0;
+  std::unordered_set<std::string, KeyHash, std::equal_to<>> refusedKeys_;
+  bool deleteAllRefused_ = false;
   FileIdentity databaseId_;
   FileIdentity walId_;
 

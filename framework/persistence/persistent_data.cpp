@@ -49,4 +49,11 @@ bool PersistentData::HasKey(std::string_view key) { return Store().HasKey(key); 
 bool PersistentData::DeleteKey(std::string_view key) { return Store().DeleteKey(key); }
 bool PersistentData::DeleteAll() { return Store().DeleteAll(); }
 
+bool PersistentData::Save() { return Store().Sync(); }
+
+bool PersistentData::SavingFailed() { return Store().SavingFailed(); }
+void PersistentData::InvokeOnSavingFailed(std::function<void()> action) {
+  Store().InvokeOnSavingFailed(std::move(action));
+}
+
 }  // namespace Quillon

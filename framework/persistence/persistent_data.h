@@ -1,11 +1,13 @@
 #pragma once
 // The one facade over the typed preference store (32-bit integers, 32-bit
 // floats and strings under case-sensitive keys). Every call goes straight to
-// the store: nothing is cached here and nothing is flushed here; each write
-// is as durable as the store makes it.
+// the store: nothing is cached here. A write that returned survives a crash
+// of the game; Save makes everything written so far survive a power cut too
+// (the engine also syncs at pause, focus loss, quit and every few seconds).
 //
 // The store is the one set with SetStore, else the current world's.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -29,6 +31,15 @@ class PersistentData {
   static bool HasKey(std::string_view key);
   static bool DeleteKey(std::string_view key);
   static bool DeleteAll();
+
+  // Syncs the store to disk now. False (the store has logged why) on failure.
+  static bool Save();
+
+  // Whether progress has stopped being saved (the store cannot be written or
+  // refused a change); the interface tells the player once.
+  static bool SavingFailed();
+  // Runs `action` once saving fails; at once when it already has.
+  static void InvokeOnSavingFailed(std::function<void()> action);
 
   // Uses `store` from now on (nullptr: back to the current world's). The
   // store is not owned and must outlive its use here.

@@ -1,8 +1,12 @@
 // Durability of the SQLite preference store: a process killed in the middle
 // of a burst of writes loses no write that returned and leaves a store that
-// opens cleanly; writing a value an entry already holds touches no file.
+// opens cleanly; changes reach the database file itself (what survives a
+// power cut) at each sync; writing a value an entry already holds touches no
+// file.
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,8 +18,10 @@
 #include <unistd.h>
 
 #include "engine/core/log.h"
+#include "engine/storage/memory_preference_store.h"
 #include "engine/storage/preference_entries.h"
 #include "engine/storage/sqlite_preference_store.h"
+#include "engine/testing/headless_world.h"
 #include "storage_test_support.h"
 
 namespace engine {
@@ -137,6 +143,78 @@ TEST(SqlitePreferenceStoreDurabilityTest, KillDuringWriteBurstLosesNoAcknowledge
       EXPECT_TRUE(ok) << name << " lost or damaged after " << acknowledged << " acknowledged writes";
     }
     EXPECT_TRUE(store.SetInt("AfterRecovery", 1));
+  }
+}
+
+// Whether the database file on its own, without the log beside it, holds
+// the key: what a power cut would leave of changes that were not synced.
+bool DatabaseFileHolds(const std::string& path, const std::string& key) {
+  const std::string copy = path + ".copy";
+  std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing);
+  std::string count =
+      QueryFile(copy, "SELECT count(*) FROM preferences WHERE key = CAST('" + key + "' AS BLOB)");
+  for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(copy + suffix);
+  return count == "1";
+}
+
+struct SyncCase {
+  const char* name;
+  std::function<void(HeadlessWorld&)> sync;
+};
+
+TEST(SqlitePreferenceStoreDurabilityTest, ChangesReachTheDatabaseFileAtEachSync) {
+  const std::vector<SyncCase> cases = {
+      {"explicit sync", [](HeadlessWorld& h) { EXPECT_TRUE(h->prefs().Sync()); }},
+      {"pause", [](HeadlessWorld& h) { h->SetApplicationPaused(true); }},
+      {"focus loss", [](HeadlessWorld& h) { h->SetApplicationFocus(false); }},
+      {"quit", [](HeadlessWorld& h) { h->NotifyQuit(); }},
+      {"closing the store",
+       [](HeadlessWorld& h) { h->SetPreferenceStore(std::make_unique<MemoryPreferenceStore>()); }},
+  };
+  for (const SyncCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string path = dir.File("prefs.db");
+    HeadlessWorld h;
+    h->SetPreferenceStore(std::make_unique<SqlitePreferenceStore>(path));
+    ASSERT_TRUE(h->prefs().SetInt("Score1", 7));
+    h.Step(10);  // frames within the sync interval do not sync
+    EXPECT_FALSE(DatabaseFileHolds(path, "Score1"));
+    c.sync(h);
+    EXPECT_TRUE(DatabaseFileHolds(path, "Score1"));
+  }
+}
+
+// Without an explicit sync, changes wait at most the interval, and a store
+// with nothing new does not sync at all.
+TEST(SqlitePreferenceStoreDurabilityTest, WaitingChangesAreSyncedOnceTheIntervalHasPassed) {
+  TempDir dir;
+  double now = 100;
+  HeadlessWorld h;
+  SqlitePreferenceStoreOptions options;
+  options.syncIntervalSeconds = 3;
+  options.clock = [&] { return now; };
+  auto owned = std::make_unique<SqlitePreferenceStore>(dir.File("prefs.db"), options);
+  SqlitePreferenceStore& store = *owned;
+  h->SetPreferenceStore(std::move(owned));
+  struct Step {
+    double at;
+    bool write;
+    uint64_t syncsAfter;
+  };
+  const std::vector<Step> steps = {
+      {101, true, 0},                                        // written 1 s after the last sync: waits
+      {102.9, false, 0}, {103, false, 1},                    // 3 s after the last sync
+      {110, false, 1},                                       // nothing new
+      {110, true, 2},                                        // the last sync was long ago: at once
+      {111, true, 2},    {112.5, true, 2}, {113, false, 3},  // the changes of 111 and 112.5 together
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.at);
+    now = step.at;
+    if (step.write) ASSERT_TRUE(store.SetInt("Score1", static_cast<int32_t>(step.at * 10)));
+    h.Step();
+    EXPECT_EQ(store.SyncCount(), step.syncsAfter);
   }
 }
 

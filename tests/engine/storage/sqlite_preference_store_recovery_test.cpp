@@ -43,6 +43,26 @@ void OverwriteAt(const std::string& path, std::streamoff offset, const std::stri
   file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+// Opens a connection of its own on the file and runs the SQL; the connection
+// stays open for the caller to close (or to leave open).
+sqlite3* OpenAndRun(const std::string& path, const char* sql) {
+  sqlite3* db = nullptr;
+  sqlite3_open(path.c_str(), &db);
+  sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+  return db;
+}
+
+// The write-ahead log of another program's small database, as it lies
+// beside that database while the program runs.
+std::string LogOfAnotherDatabase(const std::string& path) {
+  sqlite3* db = OpenAndRun(path,
+                           "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"
+                           "CREATE TABLE scores(name TEXT, points INT); INSERT INTO scores VALUES('ann', 3)");
+  std::string log = ReadFileBytes(path + "-wal");
+  sqlite3_close(db);
+  return log;
+}
+
 struct DamageCase {
   const char* name;
   std::function<void(const std::string& path)> damage;
@@ -63,6 +83,15 @@ TEST(SqlitePreferenceStoreRecoveryTest, DamagedFileIsMovedAsideAndAFreshStoreUse
        }},
       {"database of another program",
        [](const std::string& p) { QueryFile(p, "CREATE TABLE preferences(name TEXT, score INT)"); }},
+      {"database of another program without a preferences table",
+       [](const std::string& p) { QueryFile(p, "CREATE TABLE scores(name TEXT, points INT)"); }},
+      // SQLite replays a log onto whatever file it lies beside: the result
+      // here is the other program's database, not an empty store.
+      {"store with another database's log beside it",
+       [](const std::string& p) {
+         WriteFullStore(p);
+         WriteFileBytes(p + "-wal", LogOfAnotherDatabase(p + ".other"));
+       }},
       {"store with a stale log beside it",
        [](const std::string& p) {
          WriteFileBytes(p, std::string(8192, '\x5a'));
@@ -97,6 +126,67 @@ TEST(SqlitePreferenceStoreRecoveryTest, DamagedFileIsMovedAsideAndAFreshStoreUse
     EXPECT_TRUE(reopened.MovedAsidePath().empty());
     EXPECT_EQ(reopened.GetInt("Fresh"), 1);
   }
+}
+
+// What a crash leaves beside a healthy store is recovered as any SQLite open
+// recovers it, and the store opens with everything it held.
+TEST(SqlitePreferenceStoreRecoveryTest, RollbackJournalBesideTheStoreIsRecovered) {
+  const std::vector<DamageCase> cases = {
+      {"garbage journal",
+       [](const std::string& p) { WriteFileBytes(p + "-journal", std::string(4096, 'j')); }},
+      // A crash inside a transaction while the store ran with a rollback
+      // journal: the journal is hot and the file holds half the change.
+      {"hot journal",
+       [](const std::string& p) {
+         QueryFile(p, "PRAGMA journal_mode=DELETE");
+         const std::string before = ReadFileBytes(p);
+         EXPECT_EQ(RunInChild([&] {
+                     OpenAndRun(p,
+                                "PRAGMA cache_size=10; BEGIN; UPDATE preferences SET value = zeroblob(3000)");
+                     return std::string("exited inside the transaction");  // no commit, no close
+                   }),
+                   "exited inside the transaction");
+         EXPECT_GT(ReadFileBytes(p + "-journal").size(), 0u);
+         EXPECT_NE(ReadFileBytes(p), before);
+       }},
+  };
+  for (const DamageCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string path = dir.File("prefs.db");
+    {
+      SqlitePreferenceStore store(path);
+      for (int i = 0; i < 200; ++i) ASSERT_TRUE(store.SetInt(fmt::format("Key{}", i), i));
+    }
+    c.damage(path);
+
+    LogCapture log;
+    SqlitePreferenceStore store(path);
+    EXPECT_EQ(store.Status(), PreferenceStoreStatus::Ready);
+    EXPECT_TRUE(store.MovedAsidePath().empty());
+    EXPECT_THAT(log.Messages(LogLevel::Error), ::testing::IsEmpty());
+    int intact = 0;
+    for (int i = 0; i < 200; ++i) intact += store.GetInt(fmt::format("Key{}", i), -1) == i;
+    EXPECT_EQ(intact, 200);
+    EXPECT_TRUE(store.SetInt("Key0", 5));
+  }
+}
+
+TEST(SqlitePreferenceStoreRecoveryTest, FolderInTheStoresPlaceIsNamedAndKept) {
+  TempDir dir;
+  const std::string path = dir.File("prefs.db");
+  std::filesystem::create_directory(path);
+  LogCapture log;
+  SqlitePreferenceStore store(path);
+  EXPECT_EQ(store.Status(), PreferenceStoreStatus::Unavailable);
+  EXPECT_TRUE(store.SavingFailed());
+  EXPECT_FALSE(store.SetInt("Score1", 1));
+  EXPECT_THAT(
+      log.Messages(LogLevel::Error),
+      ElementsAre("Preference store " + path +
+                      " cannot be opened (a folder is in its place); preferences will not be saved",
+                  "Preference store " + path + " could not save \"Score1\" (the store could not be opened)"));
+  EXPECT_TRUE(std::filesystem::is_directory(path));
 }
 
 TEST(SqlitePreferenceStoreRecoveryTest, MessageNamesBothPathsAndEarlierCopiesAreKept) {
@@ -225,7 +315,6 @@ TEST_F(UnwritableStoreTest, ReadOnlyFolderWithStoreStillAnswersItsEntries) {
               " cannot be written (attempt to write a readonly database); preferences will not be saved",
           "error: Preference store " + p + " could not save \"Score1\" (the store is read-only)",
           "error: Preference store " + p + " could not save \"New\" (the store is read-only)",
-          "error: Preference store " + p + " could not delete \"Score1\" (the store is read-only)",
           "error: Preference store " + p + " could not delete all entries (the store is read-only)"));
   EXPECT_EQ(ReadFileBytes(path_), before);
 }
@@ -242,7 +331,6 @@ TEST_F(UnwritableStoreTest, ReadOnlyFileStillAnswersItsEntries) {
                   "error: Preference store " + p + " is read-only; preferences will not be saved",
                   "error: Preference store " + p + " could not save \"Score1\" (the store is read-only)",
                   "error: Preference store " + p + " could not save \"New\" (the store is read-only)",
-                  "error: Preference store " + p + " could not delete \"Score1\" (the store is read-only)",
                   "error: Preference store " + p + " could not delete all entries (the store is read-only)"));
   SqlitePreferenceStore reopened(path_);
   EXPECT_EQ(reopened.GetInt("Score1"), 10);
@@ -290,6 +378,9 @@ TEST_F(UnwritableStoreTest, FullDiskFailsTheWriteAndKeepsTheStore) {
 TEST_F(UnwritableStoreTest, StoreFileRemovedWhileOpenRefusesWrites) {
   SqlitePreferenceStore store(path_);
   ASSERT_TRUE(store.SetInt("Score1", 10));
+  int told = 0;
+  store.InvokeOnSavingFailed([&] { ++told; });
+  EXPECT_FALSE(store.SavingFailed());
   std::filesystem::remove(path_);
   LogCapture log;
   EXPECT_FALSE(store.SetInt("Score1", 11));
@@ -297,6 +388,27 @@ TEST_F(UnwritableStoreTest, StoreFileRemovedWhileOpenRefusesWrites) {
   EXPECT_THAT(log.Messages(LogLevel::Error),
               ElementsAre("Preference store " + path_ +
                           " could not save \"Score1\" (the database file was removed or replaced)"));
+  EXPECT_TRUE(store.SavingFailed());
+  EXPECT_EQ(told, 1);
+}
+
+// A change asked for every frame on a store that cannot take it is said
+// once per key, and the player is told once that progress is not saved.
+TEST_F(UnwritableStoreTest, RefusedChangesAreSaidOncePerKey) {
+  SqlitePreferenceStore store(path_);
+  std::filesystem::remove(path_);
+  int told = 0;
+  store.InvokeOnSavingFailed([&] { ++told; });
+  LogCapture log;
+  for (int frame = 0; frame < 600; ++frame) {
+    EXPECT_FALSE(store.SetInt("LastScreenOrientation", 1 + frame % 2));
+    if (frame % 100 == 0) EXPECT_FALSE(store.SetInt("Score" + std::to_string(frame % 200), frame));
+  }
+  EXPECT_EQ(log.Messages(LogLevel::Error).size(), 3u);  // LastScreenOrientation, Score0, Score100
+  EXPECT_EQ(told, 1);
+  int later = 0;
+  store.InvokeOnSavingFailed([&] { ++later; });
+  EXPECT_EQ(later, 1);
 }
 
 }  // namespace

@@ -1,14 +1,19 @@
 #include "framework/persistence/persistent_data.h"
 
+#include <filesystem>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "../core/key_test_support.h"
 #include "engine/storage/memory_preference_store.h"
+#include "engine/storage/sqlite_preference_store.h"
 #include "engine/testing/headless_world.h"
+#include "framework/core/application_manager.h"
 #include "framework/persistence/persistent_data_control.h"
 #include "framework/persistence/persistent_data_filter.h"
 #include "framework/persistence/save_data_preference.h"
+#include "support/temp_dir.h"
 
 namespace Quillon {
 namespace {
@@ -41,6 +46,49 @@ TEST(PersistentData, UsesTheCurrentWorldsStoreWhenNoneIsSet) {
   PersistentData::SetInt("world", 3);
   EXPECT_EQ(h->prefs().GetInt("world"), 3);
   EXPECT_EQ(&PersistentData::Store(), &h->prefs());
+}
+
+TEST(PersistentData, SaveSyncsTheStore) {
+  PersistentData::SetStore(nullptr);
+  test_support::TempDir dir;
+  engine::HeadlessWorld h;
+  auto owned = std::make_unique<engine::SqlitePreferenceStore>(dir.File("prefs.db"));
+  engine::SqlitePreferenceStore& store = *owned;
+  h->SetPreferenceStore(std::move(owned));
+  EXPECT_TRUE(PersistentData::Save());
+  EXPECT_EQ(store.SyncCount(), 0u);  // nothing to sync yet
+  PersistentData::SetInt("Score1", 4);
+  EXPECT_TRUE(PersistentData::Save());
+  EXPECT_EQ(store.SyncCount(), 1u);
+  EXPECT_FALSE(PersistentData::SavingFailed());
+}
+
+// The application manager writes the screen orientation every frame; on a
+// store that cannot be written that is one error line, not one a frame, and
+// the player is told once.
+TEST(PersistentData, UnwritableStoreIsReportedOnce) {
+  PersistentData::SetStore(nullptr);
+  test_support::TempDir dir;
+  const std::string path = dir.File("prefs.db");
+  std::filesystem::create_directory(path);  // nothing can be stored there
+  engine::HeadlessWorld h;
+  h->SetPreferenceStore(std::make_unique<engine::SqlitePreferenceStore>(path));
+  int told = 0;
+  PersistentData::InvokeOnSavingFailed([&] { ++told; });
+  h.CreateObject("Application").AddComponent<ApplicationManager>();
+  for (int frame = 0; frame < 600; ++frame) {
+    h->platform().orientation =
+        frame % 2 ? engine::DeviceOrientation::Portrait : engine::DeviceOrientation::LandscapeLeft;
+    h.Step();
+  }
+  EXPECT_TRUE(PersistentData::SavingFailed());
+  EXPECT_EQ(told, 1);
+  EXPECT_THAT(h.logs().Messages(LogLevel::Error),
+              ::testing::ElementsAre(
+                  "Preference store " + path +
+                      " cannot be opened (a folder is in its place); preferences will not be saved",
+                  "Preference store " + path +
+                      " could not save \"LastScreenOrientation\" (the store could not be opened)"));
 }
 
 PreferenceSaveData Mirror(PreferenceSaveData::ValueType type) {
