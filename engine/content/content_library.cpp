@@ -235,6 +235,11 @@ std::vector<ContentError> ContentBatch::Run(const std::vector<ContentSource>& so
     std::string field, message;
     if (doc.asset && !doc.asset->OnFieldsWritten(field, message))
       content_detail::Fail(field.empty() ? "fields" : "fields." + field, message);
+    for (const content_detail::FieldBlock& block : doc.blocks)
+      if (auto* component = dynamic_cast<Component*>(block.object))
+        if (!component->OnFieldsWritten(field, message))
+          content_detail::Fail(field.empty() ? block.path : content_detail::JoinPath(block.path, field),
+                               message);
   });
   Cascade();
 

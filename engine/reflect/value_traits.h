@@ -95,6 +95,21 @@ struct ValueTraits<E> {
   }
 };
 
+// Layer masks are read and written as their bits, an integer (-1: every layer).
+template <>
+struct ValueTraits<LayerMask> {
+  static constexpr bool supported = true;
+  static constexpr bool stored = false;
+  static TypeDesc Desc() { return {ValueKind::Int}; }
+  static void Read(const LayerMask& m, Value& out) { out.Set(static_cast<int32_t>(m.value)); }
+  static bool Write(LayerMask& m, const Value& v) {
+    const int32_t* held = v.TryGet<int32_t>();
+    if (!held) return false;
+    m.value = static_cast<uint32_t>(*held);
+    return true;
+  }
+};
+
 // References to objects: a Value holds a Ref<Object>; writing checks the
 // object's class. None (or an empty reference) clears the field.
 template <class U>

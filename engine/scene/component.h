@@ -15,6 +15,7 @@
 // per-frame hooks the class overrides, so that the loop calls only those.
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <typeinfo>
 #include <vector>
@@ -28,11 +29,15 @@ class Transform;
 class World;
 class Routine;
 class RoutineRef;
+class Collider;
+struct Collision;
 
 enum HookBits : uint8_t {
   kHookFixedUpdate = 1,
   kHookUpdate = 2,
   kHookLateUpdate = 4,
+  kHookTrigger = 8,     // overrides one of the OnTrigger callbacks
+  kHookCollision = 16,  // overrides one of the OnCollision callbacks
 };
 
 class Component : public Object {
@@ -53,6 +58,21 @@ class Component : public Object {
   virtual void OnApplicationFocus(bool /*focused*/) {}
   virtual void OnApplicationQuit() {}
 
+  // Physics contacts (engine/physics), raised in the fixed step after the
+  // solver on every enabled component of both objects involved. `other` is
+  // the collider of the other object; the collision describes the other side.
+  virtual void OnTriggerEnter(Collider& /*other*/) {}
+  virtual void OnTriggerStay(Collider& /*other*/) {}
+  virtual void OnTriggerExit(Collider& /*other*/) {}
+  virtual void OnCollisionEnter(const Collision& /*collision*/) {}
+  virtual void OnCollisionStay(const Collision& /*collision*/) {}
+  virtual void OnCollisionExit(const Collision& /*collision*/) {}
+
+  // Called by the content loader once every field of the component's
+  // document is written: a component whose fields are out of range answers
+  // false, with the field at fault and the problem, and its document fails.
+  virtual bool OnFieldsWritten(std::string& /*field*/, std::string& /*message*/) { return true; }
+
   virtual std::unique_ptr<Component> Clone() const = 0;
   virtual uint8_t Hooks() const { return 0; }
   std::string_view TypeName() const override { return "Component"; }
@@ -60,6 +80,8 @@ class Component : public Object {
   bool enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
   bool isActiveAndEnabled() const { return enabledNotified_; }
+  // Destroy was asked for; the destruction takes effect at the end of the frame.
+  bool destroyQueued() const { return destroyQueued_; }
 
   SceneObject& gameObject() const { return *owner_; }
   Transform& transform() const;
@@ -114,6 +136,16 @@ constexpr uint8_t HookMaskOf() {
     mask |= kHookFixedUpdate;
   if constexpr (!std::is_same_v<decltype(&Self::Update), void (Component::*)()>) mask |= kHookUpdate;
   if constexpr (!std::is_same_v<decltype(&Self::LateUpdate), void (Component::*)()>) mask |= kHookLateUpdate;
+  using TriggerHook = void (Component::*)(Collider&);
+  if constexpr (!std::is_same_v<decltype(&Self::OnTriggerEnter), TriggerHook> ||
+                !std::is_same_v<decltype(&Self::OnTriggerStay), TriggerHook> ||
+                !std::is_same_v<decltype(&Self::OnTriggerExit), TriggerHook>)
+    mask |= kHookTrigger;
+  using CollisionHook = void (Component::*)(const Collision&);
+  if constexpr (!std::is_same_v<decltype(&Self::OnCollisionEnter), CollisionHook> ||
+                !std::is_same_v<decltype(&Self::OnCollisionStay), CollisionHook> ||
+                !std::is_same_v<decltype(&Self::OnCollisionExit), CollisionHook>)
+    mask |= kHookCollision;
   return mask;
 }
 const char* DemangledName(const std::type_info& type);

@@ -85,6 +85,7 @@ void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
     SetSceneRecursive(scene);
     scene->roots_.push_back(std::move(self));
   }
+  transform_.Touch();  // the world placement follows the new parent
   if (worldPositionStays) {
     transform_.SetPosition(worldPos);
     transform_.SetRotation(worldRot);

@@ -1,5 +1,7 @@
 #include "engine/scene/transform.h"
 
+#include <algorithm>
+
 #define GLM_ENABLE_EXPERIMENTAL
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/euler_angles.hpp>
@@ -26,7 +28,7 @@ Vector3 ToEulerDegrees(const Quaternion& q) {
 }  // namespace
 
 Vector3 Transform::localEulerAngles() const { return ToEulerDegrees(localRotation_); }
-void Transform::SetLocalEulerAngles(const Vector3& d) { localRotation_ = FromEulerDegrees(d); }
+void Transform::SetLocalEulerAngles(const Vector3& d) { SetLocalRotation(FromEulerDegrees(d)); }
 
 glm::mat4 Transform::localMatrix() const {
   glm::mat4 m = glm::translate(glm::mat4(1), localPosition_);
@@ -64,11 +66,13 @@ Vector3 Transform::eulerAngles() const { return ToEulerDegrees(rotation()); }
 void Transform::SetPosition(const Vector3& world) {
   Transform* p = parent();
   localPosition_ = p ? p->InverseTransformPoint(world) : world;
+  Touch();
 }
 
 void Transform::SetRotation(const Quaternion& world) {
   Transform* p = parent();
   localRotation_ = p ? glm::inverse(p->rotation()) * world : world;
+  Touch();
 }
 
 void Transform::SetEulerAngles(const Vector3& d) { SetRotation(FromEulerDegrees(d)); }
@@ -101,7 +105,14 @@ void Transform::Translate(const Vector3& delta, bool worldSpace) {
 void Transform::Rotate(const Vector3& eulerDegrees, bool worldSpace) {
   Quaternion q = FromEulerDegrees(eulerDegrees);
   if (worldSpace) SetRotation(q * rotation());
-  else localRotation_ = localRotation_ * q;
+  else SetLocalRotation(localRotation_ * q);
+}
+
+uint64_t Transform::hierarchyChangeTick() const {
+  uint64_t tick = changeTick_;
+  for (SceneObject* p = owner_->parent(); p; p = p->parent())
+    tick = std::max(tick, p->transform().changeTick_);
+  return tick;
 }
 
 Transform* Transform::parent() const {

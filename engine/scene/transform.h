@@ -12,6 +12,14 @@ namespace engine {
 
 class SceneObject;
 
+namespace detail {
+// A process-wide clock of placement changes: every change of a transform
+// takes the next tick. It only orders changes (a subsystem that mirrors
+// placements, such as physics, compares ticks to find what moved since it
+// last looked), so sharing it between worlds shares no state of theirs.
+inline uint64_t transformClock = 0;
+}  // namespace detail
+
 class Transform {
  public:
   explicit Transform(SceneObject& owner) : owner_(&owner) {}
@@ -21,9 +29,18 @@ class Transform {
   const Vector3& localPosition() const { return localPosition_; }
   const Quaternion& localRotation() const { return localRotation_; }
   const Vector3& localScale() const { return localScale_; }
-  void SetLocalPosition(const Vector3& p) { localPosition_ = p; }
-  void SetLocalRotation(const Quaternion& q) { localRotation_ = q; }
-  void SetLocalScale(const Vector3& s) { localScale_ = s; }
+  void SetLocalPosition(const Vector3& p) {
+    localPosition_ = p;
+    Touch();
+  }
+  void SetLocalRotation(const Quaternion& q) {
+    localRotation_ = q;
+    Touch();
+  }
+  void SetLocalScale(const Vector3& s) {
+    localScale_ = s;
+    Touch();
+  }
   Vector3 localEulerAngles() const;  // degrees
   void SetLocalEulerAngles(const Vector3& degrees);
 
@@ -64,12 +81,21 @@ class Transform {
   Transform* Find(std::string_view path) const;
   bool IsChildOf(const Transform& ancestor) const;
 
+  // The tick of this transform's last change (its own placement or its
+  // parent), and the latest tick of it and its ancestors: when that grows,
+  // the world placement may have changed.
+  uint64_t changeTick() const { return changeTick_; }
+  uint64_t hierarchyChangeTick() const;
+  // Marks the placement as changed.
+  void Touch() { changeTick_ = ++detail::transformClock; }
+
  private:
   friend class SceneObject;
   SceneObject* owner_;
   Vector3 localPosition_{0, 0, 0};
   Quaternion localRotation_{1, 0, 0, 0};
   Vector3 localScale_{1, 1, 1};
+  uint64_t changeTick_ = ++detail::transformClock;
 };
 
 }  // namespace engine
