@@ -9,7 +9,7 @@
 
 #include "bench/counting_allocator.h"
 #include "engine/core/callback_list.h"
-#include "engine/net/http_client.h"
+#include "engine/net/http_service.h"
 #include "engine/routine/routine.h"
 #include "engine/testing/headless_world.h"
 
@@ -56,7 +56,7 @@ void MeasureFrames(benchmark::State& state, HeadlessWorld& h, int64_t itemsPerFr
 
 void BM_Frame1000ObjectsThreeComponents(benchmark::State& state) {
   HeadlessWorld h(0.02f);
-  HttpClient idleClient;  // polled each frame, as the asset manager's is
+  h->Service<HttpService>();  // an idle HTTP service, handed over at the start of every frame
   BuildScene(h, 1000);
   MeasureFrames(state, h, 3000);
 }

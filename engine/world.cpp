@@ -6,7 +6,7 @@
 
 #include "engine/core/clone_map.h"
 #include "engine/core/log.h"
-#include "engine/net/http_client.h"
+#include "engine/net/http_service.h"
 #include "engine/storage/memory_preference_store.h"
 
 namespace engine {
@@ -97,7 +97,7 @@ void World::RunFrame(float unscaledDelta) {
   t.realtimeSinceStartup = std::max(t.realtimeSinceStartup + unscaledDelta, clock_->Seconds() - startClock_);
 
   ProcessSceneRequests();
-  DispatchHttpTransfers();
+  if (HttpService* http = services_.Find<HttpService>()) http->Dispatch();
   onFrameStart.Invoke();
   RunPendingStarts();
 

@@ -6,8 +6,9 @@
 //
 // Frame order (World::RunFrame):
 //   1. scene loads and unloads requested earlier take effect
-//   2. finished HTTP transfers handed over, frame-start hooks (dispatcher),
-//      pending Starts
+//   2. finished HTTP transfers handed over (the HttpService, if the world has
+//      one: callbacks run, awaiting routines resume after the updates),
+//      frame-start hooks (dispatcher), pending Starts
 //   3. fixed steps: for each whole fixed delta in the accumulator:
 //        pending Starts, FixedUpdate, physics-step hooks, WaitForFixedUpdate
 //   4. pending Starts, Update

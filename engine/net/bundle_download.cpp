@@ -1,59 +1,56 @@
 #include "engine/net/bundle_download.h"
 
+#include <system_error>
 #include <utility>
 
 namespace engine {
 
-HttpRequestId FetchBundle(HttpClient& client, BundleCache& cache, BundleRequest request,
-                          BundleCallback onComplete) {
-  auto answer = [&client, &onComplete](BundleResult result) {
-    auto shared = std::make_shared<BundleResult>(std::move(result));
-    client.Post([callback = std::move(onComplete), shared]() mutable {
-      if (callback) callback(std::move(*shared));
-    });
-  };
-
+BundleFetch::BundleFetch(HttpService& http, BundleCache& cache, BundleRequest request)
+    : cache_(cache), request_(std::move(request)) {
   std::string why;
-  if (!IsSafeBundleName(request.name, &why)) {
-    BundleResult result;
-    result.error = "Bundle \"" + request.name + "\" rejected: " + why;
-    answer(std::move(result));
-    return 0;
+  if (!IsSafeBundleName(request_.name, &why)) {
+    answer_.error = "Bundle \"" + request_.name + "\" rejected: " + why;
+    return;
   }
-
-  if (cache.Has(request.name, request.version)) {
-    BundleResult result;
-    result.archive = cache.Open(request.name, request.version, result.error);
-    if (result.archive) {
-      result.ok = true;
-      result.fromCache = true;
-      answer(std::move(result));
-      return 0;
+  if (cache_.Has(request_.name, request_.version)) {
+    answer_.archive = cache_.Open(request_.name, request_.version, answer_.error);
+    if (answer_.archive) {
+      answer_.ok = true;
+      answer_.fromCache = true;
+      answer_.error.clear();
+      return;
     }
     // Damaged on the device since it was stored: drop it and download again.
-    cache.Remove(request.name, request.version);
+    cache_.Remove(request_.name, request_.version);
+    answer_.error.clear();
   }
+  temporary_ = cache_.TemporaryPathFor(request_.name);
+  HttpRequestOptions options = request_.http;
+  options.destinationFile = temporary_;
+  transfer_.emplace(http, request_.url, std::move(options));
+}
 
-  std::filesystem::path temporary = cache.TemporaryPathFor(request.name);
-  request.http.destinationFile = temporary;
-  std::string url = request.url;
-  HttpRequestOptions options = request.http;
-  return client.Get(
-      std::move(url),
-      [&cache, request = std::move(request), temporary,
-       callback = std::move(onComplete)](HttpResponse&& response) {
-        BundleResult result;
-        if (!response.ok) {
-          result.httpError = response.error;
-          result.error = response.errorText;
-        } else if (cache.Commit(request.name, request.version, temporary, request.expect, result.error)) {
-          result.archive = cache.Open(request.name, request.version, result.error);
-          result.ok = result.archive != nullptr;
-        }
-        if (result.ok) result.error.clear();
-        if (callback) callback(std::move(result));
-      },
-      std::move(options));
+BundleFetch::~BundleFetch() {
+  if (transfer_ && transfer_->Finished() && !taken_) {
+    std::error_code ec;
+    std::filesystem::remove(temporary_, ec);
+  }
+}
+
+BundleResult BundleFetch::await_resume() {
+  if (!transfer_) return std::move(answer_);
+  HttpResponse response = transfer_->await_resume();
+  taken_ = true;
+  BundleResult result;
+  if (!response.ok) {
+    result.httpError = response.error;
+    result.error = response.errorText;
+  } else if (cache_.Commit(request_.name, request_.version, temporary_, request_.expect, result.error)) {
+    result.archive = cache_.Open(request_.name, request_.version, result.error);
+    result.ok = result.archive != nullptr;
+  }
+  if (result.ok) result.error.clear();
+  return result;
 }
 
 }  // namespace engine

@@ -1,16 +1,21 @@
 #pragma once
-// Fetches one asset bundle through the device cache: a bundle already cached
-// with the same name and version is opened from the cache without contacting
-// the server; otherwise it is downloaded straight into a temporary file of the
-// cache, checked, moved into place and opened.
+// Fetches one asset bundle through the device cache, for a routine to await:
+//
+//   engine::BundleResult r = co_await engine::FetchBundle(http, cache, request);
+//
+// A bundle already cached with the same name and version is opened from the
+// cache without contacting the server (the await does not wait); otherwise
+// it is downloaded straight into a temporary file of the cache, checked,
+// moved into place and opened.
 #include <cstdint>
-#include <functional>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/assets/bundle_archive.h"
 #include "engine/assets/bundle_cache.h"
-#include "engine/net/http_client.h"
+#include "engine/net/http_service.h"
 
 namespace engine {
 
@@ -30,13 +35,31 @@ struct BundleResult {
   std::string error;  // empty when ok
 };
 
-using BundleCallback = std::function<void(BundleResult&&)>;
+// The awaitable of FetchBundle. A download not finished when it goes is
+// cancelled; a finished one that was never taken is removed, so a stopped
+// routine leaves nothing in the cache. `http` and `cache` must outlive it.
+class [[nodiscard]] BundleFetch {
+ public:
+  BundleFetch(HttpService& http, BundleCache& cache, BundleRequest request);
+  ~BundleFetch();
+  BundleFetch(const BundleFetch&) = delete;
+  BundleFetch& operator=(const BundleFetch&) = delete;
 
-// Starts a fetch; the callback runs from a later HttpClient::Poll() in every
-// case, also for a cache hit. Answers the transfer id for HttpClient::Progress
-// and Cancel, or 0 when no transfer was needed. `client` and `cache` must
-// outlive the fetch.
-HttpRequestId FetchBundle(HttpClient& client, BundleCache& cache, BundleRequest request,
-                          BundleCallback onComplete);
+  bool await_ready() const noexcept { return !transfer_ || transfer_->Finished(); }
+  void await_suspend(Routine::Handle h) noexcept { transfer_->await_suspend(h); }
+  BundleResult await_resume();
+
+ private:
+  BundleCache& cache_;
+  BundleRequest request_;
+  std::filesystem::path temporary_;
+  BundleResult answer_;  // when no download is needed
+  bool taken_ = false;
+  std::optional<HttpTransfer> transfer_;  // last: cancelled before the rest goes
+};
+
+inline BundleFetch FetchBundle(HttpService& http, BundleCache& cache, BundleRequest request) {
+  return BundleFetch(http, cache, std::move(request));
+}
 
 }  // namespace engine

@@ -125,6 +125,15 @@ struct WaitBase {
   void await_resume() const noexcept {}
 };
 void RecordWait(Routine::promise_type& p, WaitKind kind, double seconds);
+// Records a wait that ends in the first frame (after the updates) in which
+// `condition(context) == expected`; `context` must outlive the wait.
+inline void RecordCondition(Routine::promise_type& p, bool (*condition)(const void*), const void* context,
+                            bool expected) {
+  RecordWait(p, WaitKind::Condition, 0);
+  p.condition = condition;
+  p.conditionContext = context;
+  p.expected = expected;
+}
 }  // namespace detail
 
 // Resumes in the next frame, after the updates.
@@ -160,12 +169,7 @@ struct WaitUntil : detail::WaitBase<WaitUntil<F>> {
   bool expected = true;
   explicit WaitUntil(F f, bool expect = true) : condition(std::move(f)), expected(expect) {}
   static bool Call(const void* self) { return static_cast<const WaitUntil*>(self)->condition(); }
-  void Record(Routine::promise_type& p) const {
-    detail::RecordWait(p, WaitKind::Condition, 0);
-    p.condition = &Call;
-    p.conditionContext = this;
-    p.expected = expected;
-  }
+  void Record(Routine::promise_type& p) const { detail::RecordCondition(p, &Call, this, expected); }
 };
 template <class F>
 WaitUntil<F> WaitWhile(F f) {

@@ -2,22 +2,24 @@
 
 #include <algorithm>
 #include <system_error>
+#include <vector>
 
 #include "engine/core/log.h"
-#include "engine/net/bundle_download.h"
+#include "engine/net/url.h"
 
 namespace Quillon {
 namespace fs = std::filesystem;
 namespace Log = engine::Log;
 
-AssetListLoader::AssetListLoader(AssetListLoaderSettings settings, engine::HttpClient& client,
-                                 engine::BundleCache& cache)
-    : settings_(std::move(settings)), client_(client), cache_(cache) {}
+namespace {
+// Dependencies are loaded by nested routines; a deeper chain than this (only
+// a hostile or broken manifest has one) stops loading instead of the stack.
+constexpr int kMaxDependencyDepth = 64;
+}  // namespace
 
-AssetListLoader::~AssetListLoader() {
-  *alive_ = false;
-  if (transfer_) client_.Cancel(transfer_);
-}
+AssetListLoader::AssetListLoader(AssetListLoaderSettings settings, engine::HttpService& http,
+                                 engine::BundleCache& cache)
+    : settings_(std::move(settings)), http_(http), cache_(cache) {}
 
 std::string AssetListLoader::ServerUrl(std::string_view path) const {
   return engine::AppendUrlPath(settings_.baseURL,
@@ -32,122 +34,132 @@ fs::path AssetListLoader::AssetListPath() const {
   return settings_.assetListDirectory / ASSET_LIST_FILE_NAME;
 }
 
-void AssetListLoader::Start() {
-  if (phase_ != Phase::Idle) return;
+engine::Routine AssetListLoader::Load() {
   if (settings_.forceClearCache) {
     std::string error;
     if (!cache_.Clear(&error)) Log::Error("Could not clear the bundle cache.\n" + error);
   }
-  phase_ = Phase::LocalList;
-  Advance();
+  co_await LoadAssetLists();
+  co_await LoadManifest();
+  if (error_.empty()) co_await UpdateAssets();
+  if (error_.empty()) SaveLocalList();
+  finished_ = true;
 }
 
-// Runs steps until one has to wait. A resume that arrives while steps run
-// (a pause that calls back at once) is picked up by the running loop.
-void AssetListLoader::Advance() {
-  if (advancing_) {
-    again_ = true;
-    return;
-  }
-  advancing_ = true;
-  std::shared_ptr<bool> alive = alive_;  // onFinished may destroy the loader
-  do {
-    again_ = false;
-    while (Step()) {
+engine::Routine AssetListLoader::LoadAssetLists() {
+  totalTasks_ += 2;
+  taskMessage_ = "Loading Asset List";
+  ReadLocalList();
+  completedTasks_ += 1;
+  co_await Pause(1.0f);
+
+  if (settings_.forceOffline) {
+    serverUpdateList_ = localUpdateList_;
+  } else {
+    const std::string url = ServerUrl(ASSET_LIST_FILE_NAME);
+    engine::HttpRequestOptions options = settings_.http;
+    options.destinationFile.clear();
+    options.maxBodyBytes = std::min<uint64_t>(options.maxBodyBytes, ASSET_LIST_MAX_BYTES);
+    engine::HttpResponse response = co_await http_.Get(url, std::move(options));
+    std::string error = response.errorText;
+    AssetList parsed;
+    if (response.ok && ParseAssetList(response.body, parsed, error)) {
+      serverUpdateList_ = std::move(parsed);
+    } else {
+      serverUpdateList_ = localUpdateList_;
+      Log::Error("Could not access SERVER patch list. Reverting to local.\n" + url + "\n" + error);
     }
-    if (!*alive) return;
-  } while (again_);
-  advancing_ = false;
-}
-
-bool AssetListLoader::Continue(Phase next, float pauseSeconds) {
-  if (!settings_.debug || !pause || pauseSeconds <= 0) {
-    phase_ = next;
-    return true;
   }
-  phase_ = Phase::Waiting;
-  std::weak_ptr<bool> alive = alive_;
-  pause(pauseSeconds, [this, alive, next] {
-    if (alive.expired()) return;
-    phase_ = next;
-    Advance();
-  });
-  return false;
+  completedTasks_ += 1;
+  co_await Pause(1.0f);
 }
 
-void AssetListLoader::Resume(Phase next, float pauseSeconds) {
-  if (Continue(next, pauseSeconds)) Advance();
+engine::Routine AssetListLoader::LoadManifest() {
+  totalTasks_ += 2;
+  taskMessage_ = "Loading Manifest";
+  if (!settings_.forceOffline) {
+    const uint32_t version = serverUpdateList_.manifestVersion;
+    engine::BundleResult result = co_await FetchFromServer(BUNDLE_PLATFORM_NAME, version, {});
+    std::string error = result.error;
+    if (result.ok && engine::ReadBundleManifest(*result.archive, manifest_, error)) {
+      completedTasks_ += 2;
+      co_return;
+    }
+    // A stored manifest that cannot be read would be found again next time.
+    if (result.ok) cache_.Remove(BUNDLE_PLATFORM_NAME, version);
+    Log::Warning("Could not access SERVER manifest. Reverting to local.\n" + ServerUrl(BUNDLE_PLATFORM_NAME) +
+                 "\n" + error);
+  }
+  completedTasks_ += 1;
+  co_await Pause(1.0f);
+
+  const fs::path path = LocalBundlePath(BUNDLE_PLATFORM_NAME);
+  std::string error;
+  auto archive = engine::BundleArchive::OpenFile(path, error);
+  if (!archive || !engine::ReadBundleManifest(*archive, manifest_, error)) {
+    Fail("Could not access LOCAL manifest at: " + path.string() + "\n" + error);
+    co_return;
+  }
+  completedTasks_ += 1;
+  co_await Pause(1.0f);
 }
 
-void AssetListLoader::Fail(std::string message) {
-  Log::Error(message);
-  error_ = std::move(message);
-  phase_ = Phase::Failed;
-  if (onFinished) onFinished(false);
+engine::Routine AssetListLoader::UpdateAssets() {
+  const std::vector<std::string> names = manifest_.GetAllAssetBundles();
+  totalTasks_ += static_cast<int>(names.size());
+  for (const std::string& name : names) {
+    if (patches_.count(name)) continue;
+    co_await LoadBundle(name, 0);
+    if (!error_.empty()) co_return;
+  }
 }
 
-bool AssetListLoader::Step() {
-  switch (phase_) {
-    case Phase::Idle:
-    case Phase::Waiting:
-    case Phase::Done:
-    case Phase::Failed:
-      return false;
+engine::Routine AssetListLoader::LoadBundle(std::string path, int depth) {
+  if (depth > kMaxDependencyDepth) {
+    Fail("Could not load asset bundle " + path + ": dependencies nest deeper than " +
+         std::to_string(kMaxDependencyDepth) + " bundles");
+    co_return;
+  }
+  const AssetBundleInformation* known = serverUpdateList_.Find(path);
+  const AssetBundleInformation information = known ? *known : DefaultBundleInformation(path);
+  taskMessage_ = "Loading " + std::string(BundleFileName(path));
 
-    case Phase::LocalList:
-      totalTasks_ += 2;
-      taskMessage_ = "Loading Asset List";
-      ReadLocalList();
+  std::shared_ptr<const engine::BundleArchive> archive;
+  if (!settings_.forceOffline) {
+    engine::BundleResult result = co_await FetchFromServer(
+        path, information.version, manifest_.ExpectationFor(path, information.version));
+    if (result.ok) {
+      archive = std::move(result.archive);
+      localUpdateList_.SetVersion(path, information.version);
       completedTasks_ += 1;
-      return Continue(Phase::ServerList, 1.0f);
-
-    case Phase::ServerList:
-      if (settings_.forceOffline) {
-        serverUpdateList_ = localUpdateList_;
-        completedTasks_ += 1;
-        return Continue(Phase::ServerManifest, 1.0f);
-      }
-      RequestServerList();
-      return false;
-
-    case Phase::ServerManifest:
-      totalTasks_ += 2;
-      taskMessage_ = "Loading Manifest";
-      if (settings_.forceOffline) {
-        completedTasks_ += 1;
-        return Continue(Phase::LocalManifest, 1.0f);
-      }
-      RequestServerManifest();
-      return false;
-
-    case Phase::LocalManifest: {
-      fs::path path = LocalBundlePath(BUNDLE_PLATFORM_NAME);
-      std::string error;
-      auto archive = engine::BundleArchive::OpenFile(path, error);
-      if (!archive || !engine::ReadBundleManifest(*archive, manifest_, error)) {
-        Fail("Could not access LOCAL manifest at: " + path.string() + "\n" + error);
-        return false;
-      }
-      completedTasks_ += 1;
-      return Continue(Phase::Bundles, 1.0f);
+    } else {
+      Log::Warning("Could not access asset bundle. Reverting to LOCAL version.\n:" + path + "\n" +
+                   result.error);
     }
-
-    case Phase::Bundles:
-      return StepBundles();
-
-    case Phase::Save: {
-      std::string error;
-      std::error_code ec;
-      fs::create_directories(settings_.assetListDirectory, ec);
-      if (!WriteAssetListFile(AssetListPath(), localUpdateList_, error))
-        Log::Error("Could not save the LOCAL patch list.\n" + error);
-      completedTasks_ = totalTasks_;
-      phase_ = Phase::Done;
-      if (onFinished) onFinished(true);
-      return false;
-    }
+    co_await Pause(1.0f);
   }
-  return false;
+  if (!archive) {
+    std::string error;
+    archive = engine::BundleArchive::OpenFile(LocalBundlePath(path), error);
+    if (!archive) {
+      Fail("Could not load asset bundle " + path + " from the server or from the application data.\n" +
+           error);
+      co_return;
+    }
+    completedTasks_ += 1;
+  }
+  patches_[path] = archive;
+
+  const std::vector<std::string> dependencies = manifest_.GetDirectDependencies(path);
+  for (const std::string& dependency : dependencies) {
+    if (patches_.count(dependency)) continue;
+    co_await LoadBundle(dependency, depth + 1);
+    if (!error_.empty()) co_return;
+  }
+
+  if (onBundle)
+    onBundle(LoadedBundle{path, information, archive, information.variant == settings_.patchVariant});
+  co_await Pause(0.25f);
 }
 
 void AssetListLoader::ReadLocalList() {
@@ -163,159 +175,29 @@ void AssetListLoader::ReadLocalList() {
     Log::Error("Could not read LOCAL patch list, using default.\n" + error);
 }
 
-void AssetListLoader::RequestServerList() {
-  std::string url = ServerUrl(ASSET_LIST_FILE_NAME);
-  engine::HttpRequestOptions options = settings_.http;
-  options.destinationFile.clear();
-  options.maxBodyBytes = std::min<uint64_t>(options.maxBodyBytes, ASSET_LIST_MAX_BYTES);
-  phase_ = Phase::Waiting;
-  std::weak_ptr<bool> alive = alive_;
-  transfer_ = client_.Get(
-      url,
-      [this, alive, url](engine::HttpResponse&& response) {
-        if (alive.expired()) return;
-        transfer_ = 0;
-        std::string error = response.errorText;
-        AssetList parsed;
-        if (response.ok && ParseAssetList(response.body, parsed, error)) {
-          serverUpdateList_ = std::move(parsed);
-        } else {
-          serverUpdateList_ = localUpdateList_;
-          Log::Error("Could not access SERVER patch list. Reverting to local.\n" + url + "\n" + error);
-        }
-        completedTasks_ += 1;
-        Resume(Phase::ServerManifest, 1.0f);
-      },
-      std::move(options));
+void AssetListLoader::SaveLocalList() {
+  std::string error;
+  std::error_code ec;
+  fs::create_directories(settings_.assetListDirectory, ec);
+  if (!WriteAssetListFile(AssetListPath(), localUpdateList_, error))
+    Log::Error("Could not save the LOCAL patch list.\n" + error);
+  completedTasks_ = totalTasks_;
 }
 
-void AssetListLoader::RequestServerManifest() {
+void AssetListLoader::Fail(std::string message) {
+  Log::Error(message);
+  error_ = std::move(message);
+}
+
+engine::BundleFetch AssetListLoader::FetchFromServer(std::string_view path, uint32_t version,
+                                                     const engine::BundleExpectation& expect) {
   engine::BundleRequest request;
-  request.url = ServerUrl(BUNDLE_PLATFORM_NAME);
-  request.name = BUNDLE_PLATFORM_NAME;
-  request.version = serverUpdateList_.manifestVersion;
+  request.url = ServerUrl(path);
+  request.name = std::string(path);
+  request.version = version;
+  request.expect = expect;
   request.http = settings_.http;
-  std::string url = request.url;
-  uint32_t version = request.version;
-  phase_ = Phase::Waiting;
-  std::weak_ptr<bool> alive = alive_;
-  transfer_ = engine::FetchBundle(
-      client_, cache_, std::move(request), [this, alive, url, version](engine::BundleResult&& result) {
-        if (alive.expired()) return;
-        transfer_ = 0;
-        std::string error = result.error;
-        if (result.ok && engine::ReadBundleManifest(*result.archive, manifest_, error)) {
-          completedTasks_ += 2;
-          Resume(Phase::Bundles, 0.0f);
-          return;
-        }
-        // A stored manifest that cannot be read would be found again next time.
-        if (result.ok) cache_.Remove(BUNDLE_PLATFORM_NAME, version);
-        Log::Warning("Could not access SERVER manifest. Reverting to local.\n" + url + "\n" + error);
-        completedTasks_ += 1;
-        Resume(Phase::LocalManifest, 1.0f);
-      });
-}
-
-bool AssetListLoader::StepBundles() {
-  if (!bundlesCounted_) {
-    bundleNames_ = manifest_.GetAllAssetBundles();
-    totalTasks_ += static_cast<int>(bundleNames_.size());
-    bundlesCounted_ = true;
-  }
-  if (!stack_.empty()) return StepFrame();
-  while (nextBundle_ < bundleNames_.size()) {
-    const std::string& name = bundleNames_[nextBundle_++];
-    if (patches_.count(name)) continue;
-    stack_.push_back(Frame{name, {}, nullptr, Stage::Start, 0});
-    return true;
-  }
-  phase_ = Phase::Save;
-  return true;
-}
-
-bool AssetListLoader::StepFrame() {
-  Frame& frame = stack_.back();
-  switch (frame.stage) {
-    case Stage::Start: {
-      const AssetBundleInformation* known = serverUpdateList_.Find(frame.path);
-      frame.information = known ? *known : DefaultBundleInformation(frame.path);
-      taskMessage_ = "Loading " + std::string(BundleFileName(frame.path));
-      if (settings_.forceOffline) {
-        frame.stage = Stage::Local;
-        return true;
-      }
-      RequestBundle();
-      return false;
-    }
-
-    case Stage::Local:
-      if (!frame.archive) {
-        fs::path path = LocalBundlePath(frame.path);
-        std::string error;
-        frame.archive = engine::BundleArchive::OpenFile(path, error);
-        if (!frame.archive) {
-          Fail("Could not load asset bundle " + frame.path +
-               " from the server or from the application data.\n" + error);
-          return false;
-        }
-        completedTasks_ += 1;
-      }
-      patches_[frame.path] = frame.archive;
-      frame.stage = Stage::Dependencies;
-      return true;
-
-    case Stage::Dependencies: {
-      const auto& dependencies = manifest_.GetDirectDependencies(frame.path);
-      while (frame.nextDependency < dependencies.size()) {
-        const std::string& dependency = dependencies[frame.nextDependency++];
-        if (patches_.count(dependency)) continue;
-        stack_.push_back(Frame{dependency, {}, nullptr, Stage::Start, 0});  // `frame` is stale now
-        return true;
-      }
-      frame.stage = Stage::Handle;
-      return true;
-    }
-
-    case Stage::Handle: {
-      LoadedBundle bundle{frame.path, frame.information, frame.archive,
-                          frame.information.variant == settings_.patchVariant};
-      stack_.pop_back();
-      std::shared_ptr<bool> alive = alive_;
-      if (onBundle) onBundle(bundle);
-      if (!*alive) return false;
-      return Continue(Phase::Bundles, 0.25f);
-    }
-  }
-  return false;
-}
-
-void AssetListLoader::RequestBundle() {
-  const Frame& frame = stack_.back();
-  engine::BundleRequest request;
-  request.url = ServerUrl(frame.path);
-  request.name = frame.path;
-  request.version = frame.information.version;
-  request.expect = manifest_.ExpectationFor(frame.path, frame.information.version);
-  request.http = settings_.http;
-  phase_ = Phase::Waiting;
-  std::weak_ptr<bool> alive = alive_;
-  transfer_ =
-      engine::FetchBundle(client_, cache_, std::move(request), [this, alive](engine::BundleResult&& result) {
-        if (alive.expired()) return;
-        transfer_ = 0;
-        Frame& current = stack_.back();
-        if (result.ok) {
-          current.archive = std::move(result.archive);
-          localUpdateList_.SetVersion(current.path, current.information.version);
-          completedTasks_ += 1;
-        } else {
-          Log::Warning("Could not access asset bundle. Reverting to LOCAL version.\n:" + current.path + "\n" +
-                       result.error);
-        }
-        current.stage = Stage::Local;
-        Resume(Phase::Bundles, 1.0f);
-      });
+  return engine::FetchBundle(http_, cache_, std::move(request));
 }
 
 }  // namespace Quillon

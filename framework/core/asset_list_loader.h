@@ -1,34 +1,40 @@
 #pragma once
-// Loads the asset bundles that the asset lists and the manifest name, in the
-// asset manager's order: the asset lists (local file, then the server), the
-// manifest (server, else the one installed with the application), then every
-// bundle of the manifest with its dependencies first, each from the server
-// through the device cache or else from the application's read-only data.
+// Loads the asset bundles that the asset lists and the manifest name, as one
+// routine that follows the asset-loading rules step by step:
+//   1. the asset lists: the local file, then the server's (else the local
+//      one stands in for it);
+//   2. the manifest: the server's through the device cache, else the one
+//      installed with the application;
+//   3. every bundle of the manifest, each fetched before its dependencies and
+//      handed over after them: from the server through the device cache,
+//      else from the application's read-only data.
 // Server failures fall back to the local data with a logged message; a
 // missing local manifest, or a bundle found nowhere, stops loading with an
-// error.
+// error. The local list is saved at the end.
 //
 // Server layout (an external interface): <baseURL>/Android/AssetList.json,
 // the manifest bundle <baseURL>/Android/Android and every bundle at
 // <baseURL>/Android/<path>. The read-only data folder has the same layout
 // below AssetBundleDirectory.
 //
-// The loader runs on the main thread: transfers finish through the
-// HttpClient's Poll, and in debug mode the visible pauses between steps are
-// waits that the owner provides (`pause`). It is an ITask under "Loading",
-// so the asset manager can show its progress.
+// Load() runs as a routine on a host component (the asset manager awaits it
+// in its first-frame routine). Stopping it, or destroying its host, cancels
+// the transfer in flight and hands nothing more over. It is an ITask under
+// "Loading", so the asset manager can show its progress.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "engine/assets/bundle_archive.h"
 #include "engine/assets/bundle_cache.h"
 #include "engine/assets/bundle_manifest.h"
-#include "engine/net/http_client.h"
+#include "engine/net/bundle_download.h"
+#include "engine/net/http_service.h"
+#include "engine/routine/routine.h"
 #include "framework/core/asset_list.h"
 #include "framework/core/loading_task.h"
 
@@ -41,7 +47,7 @@ struct AssetListLoaderSettings {
   std::string baseURL;                         // the bundle server's base address
   std::filesystem::path assetListDirectory;    // persistent data: AssetList.json
   std::filesystem::path assetBundleDirectory;  // read-only data: Android/...
-  bool debug = false;                          // pauses between steps (see `pause`)
+  bool debug = false;                          // visible pauses between steps (game time)
   bool forceClearCache = false;                // empty the device cache first
   bool forceOffline = false;                   // never contact the server
   std::string patchVariant = ".patch";
@@ -57,29 +63,21 @@ struct LoadedBundle {
 
 class AssetListLoader : public ITask {
  public:
-  // Waits `seconds` of game time, then calls `resume` (on the main thread).
-  using PauseFunction = std::function<void(float seconds, std::function<void()> resume)>;
-
-  AssetListLoader(AssetListLoaderSettings settings, engine::HttpClient& client, engine::BundleCache& cache);
-  // Abandons a transfer in flight; no callback runs afterwards.
-  ~AssetListLoader() override;
+  AssetListLoader(AssetListLoaderSettings settings, engine::HttpService& http, engine::BundleCache& cache);
   AssetListLoader(const AssetListLoader&) = delete;
   AssetListLoader& operator=(const AssetListLoader&) = delete;
 
   // Called once per bundle after its dependencies, to take in its assets.
   std::function<void(const LoadedBundle&)> onBundle;
-  // Called once at the end: true when every bundle loaded (the local list is
-  // saved by then), false after the error that stopped loading.
-  std::function<void(bool ok)> onFinished;
-  // Used in debug mode only; without it the steps follow each other at once.
-  PauseFunction pause;
 
-  // Starts loading (once). Work continues from the client's Poll.
-  void Start();
+  // The whole load; run it once per loader. The loader, `http` and `cache`
+  // must outlive the routine.
+  engine::Routine Load();
 
-  bool Running() const { return phase_ != Phase::Idle && !Finished(); }
-  bool Finished() const { return phase_ == Phase::Done || phase_ == Phase::Failed; }
-  bool Succeeded() const { return phase_ == Phase::Done; }
+  bool Finished() const { return finished_; }
+  // Every bundle loaded and the local list saved.
+  bool Succeeded() const { return finished_ && error_.empty(); }
+  // The error that stopped loading (empty while none did).
   const std::string& Error() const { return error_; }
 
   const AssetList& LocalUpdateList() const { return localUpdateList_; }
@@ -102,51 +100,33 @@ class AssetListLoader : public ITask {
   std::filesystem::path AssetListPath() const;
 
  private:
-  enum class Phase {
-    Idle,
-    LocalList,
-    ServerList,
-    ServerManifest,
-    LocalManifest,
-    Bundles,
-    Save,
-    Waiting,
-    Done,
-    Failed
+  // Waits `seconds` of game time in debug mode, so that progress can be
+  // watched; does not wait at all otherwise.
+  struct DebugPause : engine::WaitForSeconds {
+    bool skip;
+    DebugPause(float seconds, bool skipIt) : WaitForSeconds(seconds), skip(skipIt) {}
+    bool await_ready() const noexcept { return skip; }
   };
-  enum class Stage { Start, Local, Dependencies, Handle };
-  struct Frame {
-    std::string path;
-    AssetBundleInformation information;
-    std::shared_ptr<const engine::BundleArchive> archive;
-    Stage stage = Stage::Start;
-    size_t nextDependency = 0;
-  };
+  DebugPause Pause(float seconds) const { return DebugPause(seconds, !settings_.debug); }
 
-  void Advance();
-  bool Step();  // false when waiting or finished
-  bool StepBundles();
-  bool StepFrame();
-  // Goes on to `next`: at once (true) or after a debug pause (false).
-  bool Continue(Phase next, float pauseSeconds);
-  // From a callback: continue with `next` after an optional debug pause.
-  void Resume(Phase next, float pauseSeconds);
-  void Fail(std::string message);
+  engine::Routine LoadAssetLists();
+  engine::Routine LoadManifest();
+  engine::Routine UpdateAssets();
+  engine::Routine LoadBundle(std::string path, int depth);
 
   void ReadLocalList();
-  void RequestServerList();
-  void RequestServerManifest();
-  void RequestBundle();
+  void SaveLocalList();
+  void Fail(std::string message);
+
+  // A fetch of a server bundle through the device cache.
+  engine::BundleFetch FetchFromServer(std::string_view path, uint32_t version,
+                                      const engine::BundleExpectation& expect);
 
   AssetListLoaderSettings settings_;
-  engine::HttpClient& client_;
+  engine::HttpService& http_;
   engine::BundleCache& cache_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
-  Phase phase_ = Phase::Idle;
-  bool advancing_ = false;
-  bool again_ = false;
-  engine::HttpRequestId transfer_ = 0;
+  bool finished_ = false;
   std::string error_;
 
   std::string taskMessage_;
@@ -157,11 +137,6 @@ class AssetListLoader : public ITask {
   AssetList serverUpdateList_;
   engine::BundleManifest manifest_;
   std::map<std::string, std::shared_ptr<const engine::BundleArchive>, std::less<>> patches_;
-
-  bool bundlesCounted_ = false;
-  std::vector<std::string> bundleNames_;
-  size_t nextBundle_ = 0;
-  std::vector<Frame> stack_;  // the bundle being loaded and the ones waiting on its dependencies
 };
 
 }  // namespace Quillon

@@ -247,18 +247,13 @@ engine::Routine AssetManager::LoadBundles() {
   settings.forceOffline = forceOffline;
   settings.patchVariant = patchVariant;
   settings.http = http;
-  client_ = std::make_unique<engine::HttpClient>();
   cache_ = std::make_unique<engine::BundleCache>(fs::path(world.platform().persistentDataPath) /
                                                  std::string(BUNDLE_CACHE_FOLDER));
-  loader_ = std::make_unique<AssetListLoader>(settings, *client_, *cache_);
+  loader_ = std::make_unique<AssetListLoader>(settings, world.Service<engine::HttpService>(), *cache_);
   loader_->onBundle = [this](const LoadedBundle& bundle) { HandleBundle(bundle); };
-  loader_->pause = [this](float seconds, std::function<void()> resume) {
-    Invoke(std::move(resume), seconds);
-  };
   TaskObserver::RegisterTask(*this);
   registered_ = true;
-  loader_->Start();
-  co_await engine::WaitUntil([this] { return loader_->Finished(); });
+  co_await loader_->Load();
   if (!loader_->Succeeded()) co_return;  // the loader logged why; assets never become ready
   MarkAssetsReady();
   TaskObserver::DeregisterTask(*this);

@@ -52,6 +52,7 @@ class AssetManager : public engine::ComponentOf<AssetManager, Singleton<AssetMan
   bool forceOffline = false;
   std::string baseURL{DefaultBaseURL};
   std::string patchVariant = ".patch";
+  // Timeouts and size cap of every bundle download.
   engine::HttpRequestOptions http;
 
   AssetManager() = default;
@@ -149,7 +150,6 @@ class AssetManager : public engine::ComponentOf<AssetManager, Singleton<AssetMan
   engine::Routine LoadBundles();
   void HandleBundle(const LoadedBundle& bundle);
 
-  std::unique_ptr<engine::HttpClient> client_;
   std::unique_ptr<engine::BundleCache> cache_;
   std::unique_ptr<AssetListLoader> loader_;
   bool registered_ = false;

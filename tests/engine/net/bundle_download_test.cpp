@@ -1,9 +1,8 @@
 #include "engine/net/bundle_download.h"
 
-#include <optional>
-
 #include <gtest/gtest.h>
 
+#include "engine/net/url.h"
 #include "net_test_support.h"
 
 namespace engine {
@@ -11,8 +10,13 @@ namespace {
 
 using net_test::FileNames;
 using net_test::LoopbackServer;
-using net_test::PollUntil;
+using net_test::RoutineHost;
+using net_test::RunRoutine;
 using net_test::TempDir;
+
+Routine FetchInto(HttpService& http, BundleCache& cache, BundleRequest request, BundleResult& out) {
+  out = co_await FetchBundle(http, cache, std::move(request));
+}
 
 class BundleDownloadTest : public ::testing::Test {
  protected:
@@ -22,26 +26,32 @@ class BundleDownloadTest : public ::testing::Test {
     net_test::WriteFile(dir / "www/Android/themes", bytes);
     server.Serve(dir / "www");
     server.Truncate("/Android/truncated", bytes.substr(0, bytes.size() / 2), bytes.size());
+    server.Hang("/Android/slow");
     server.Start();
   }
 
-  BundleResult Fetch(const std::string& path, uint32_t version, BundleExpectation expect = {}) {
+  BundleRequest Request(const std::string& path, uint32_t version, BundleExpectation expect = {}) const {
     BundleRequest request;
     request.url = AppendUrlPath(server.Url(), "Android/" + path);
     request.name = path;
     request.version = version;
     request.expect = expect;
-    std::optional<BundleResult> got;
-    FetchBundle(client, cache, request, [&](BundleResult&& r) { got = std::move(r); });
-    EXPECT_FALSE(got.has_value()) << "answers only from Poll";
-    PollUntil(client, [&] { return got.has_value(); });
-    return got ? std::move(*got) : BundleResult{};
+    return request;
+  }
+
+  BundleResult Fetch(BundleRequest request) {
+    BundleResult got;
+    RunRoutine(h, FetchInto(h->Service<HttpService>(), cache, std::move(request), got));
+    return got;
+  }
+  BundleResult Fetch(const std::string& path, uint32_t version, BundleExpectation expect = {}) {
+    return Fetch(Request(path, version, expect));
   }
 
   TempDir dir;
   std::string bytes;
   LoopbackServer server;
-  HttpClient client;
+  HeadlessWorld h;
   BundleCache cache{dir / "cache"};
 };
 
@@ -97,6 +107,18 @@ TEST_F(BundleDownloadTest, DamagedCachedCopyIsDownloadedAgain) {
   ASSERT_TRUE(again.ok) << again.error;
   EXPECT_FALSE(again.fromCache);
   EXPECT_EQ(server.Requests("/Android/themes"), 2);
+}
+
+TEST_F(BundleDownloadTest, StoppedFetchLeavesNothingInTheCache) {
+  BundleResult got;
+  RoutineHost& host = h.CreateObject("Host").AddComponent<RoutineHost>();
+  RoutineRef running =
+      host.StartRoutine(FetchInto(h->Service<HttpService>(), cache, Request("slow", 1), got));
+  net_test::StepUntil(h, [&] { return server.Requests("/Android/slow") == 1; });
+  EXPECT_FALSE(FileNames(dir / "cache").empty()) << "the download goes to a temporary file of the cache";
+  host.StopRoutine(running);
+  // The transfer thread removes the file once it has dropped the transfer.
+  EXPECT_TRUE(net_test::StepUntil(h, [&] { return FileNames(dir / "cache").empty(); }));
 }
 
 }  // namespace

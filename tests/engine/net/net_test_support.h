@@ -1,8 +1,10 @@
 #pragma once
 // Helpers for the download and bundle tests: a scratch folder removed at the
 // end of the test, a real HTTP server on a loopback port chosen by the system
-// (cpp-httplib) that counts the requests it gets, and a loop that polls an
-// HttpClient until a condition holds.
+// (cpp-httplib) that counts the requests it gets, and loops that hand
+// transfers over (an HttpService on its own, or a headless world's frames)
+// until a condition holds. Transfers finish in real time on the service's
+// transfer thread, so the loops wait a millisecond of wall time per round.
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -17,9 +19,12 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <signal.h>
 #include <stdlib.h>
 
-#include "engine/net/http_client.h"
+#include "engine/net/http_service.h"
+#include "engine/routine/routine.h"
+#include "engine/testing/headless_world.h"
 #include "support/temp_dir.h"
 
 namespace engine::net_test {
@@ -50,6 +55,12 @@ inline std::vector<std::string> FileNames(const std::filesystem::path& folder) {
 class LoopbackServer {
  public:
   LoopbackServer() {
+    // A handler that writes to a connection the client dropped must get an
+    // error, not end the test program.
+    signal(SIGPIPE, SIG_IGN);
+    // One request per connection: an idle kept-alive connection would hold
+    // Stop() for the server's keep-alive timeout (5 s).
+    server_.set_keep_alive_max_count(1);
     server_.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
       std::lock_guard lock(mutex_);
       ++requests_[request.path];
@@ -137,20 +148,42 @@ class LoopbackServer {
   std::map<std::string, int> requests_;
 };
 
-// Polls until `done()` holds; fails the test after `limit` of wall time (a
-// safety net only: every transfer in these tests ends long before).
-template <class F>
-bool PollUntil(HttpClient& client, F done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+// Runs `step` until `done()` holds; fails the test after `limit` of wall time
+// (a safety net only: every transfer in these tests ends long before).
+template <class Step, class Done>
+bool RepeatUntil(Step step, Done done, std::chrono::milliseconds limit) {
   auto deadline = std::chrono::steady_clock::now() + limit;
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) {
       ADD_FAILURE() << "timed out waiting";
       return false;
     }
-    client.Poll();
+    step();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return true;
+}
+
+// Hands the service's finished transfers over until `done()` holds.
+template <class F>
+bool DispatchUntil(HttpService& http, F done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+  return RepeatUntil([&] { http.Dispatch(); }, done, limit);
+}
+
+// Steps frames of the world until `done()` holds.
+template <class F>
+bool StepUntil(HeadlessWorld& h, F done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+  return RepeatUntil([&] { h.Step(); }, done, limit);
+}
+
+// A component that hosts the routines of a test.
+class RoutineHost : public ComponentOf<RoutineHost> {};
+
+// Starts `routine` on a new host object and steps frames until it ends.
+inline bool RunRoutine(HeadlessWorld& h, Routine routine) {
+  RoutineRef running =
+      h.CreateObject("Routine host").AddComponent<RoutineHost>().StartRoutine(std::move(routine));
+  return StepUntil(h, [&] { return !running.IsRunning(); });
 }
 
 }  // namespace engine::net_test

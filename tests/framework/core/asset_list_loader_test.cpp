@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <deque>
 
 #include <gtest/gtest.h>
 
@@ -16,7 +15,8 @@ using engine::LogCapture;
 using engine::LogLevel;
 using engine::net_test::FileNames;
 using engine::net_test::LoopbackServer;
-using engine::net_test::PollUntil;
+using engine::net_test::RoutineHost;
+using engine::net_test::StepUntil;
 using engine::net_test::TempDir;
 using engine::net_test::WriteFile;
 
@@ -67,24 +67,30 @@ class AssetListLoaderTest : public ::testing::Test {
     return settings;
   }
 
+  AssetListLoader MakeLoader(AssetListLoaderSettings settings) {
+    return AssetListLoader(std::move(settings), h->Service<engine::HttpService>(), cache);
+  }
+  // Runs the loader's routine on the host until it ends (or stops it, when
+  // the safety net of StepUntil gives up, before the loader goes).
+  void RunToEnd(AssetListLoader& loader, std::chrono::seconds limit = std::chrono::seconds(20)) {
+    engine::RoutineRef running = host.StartRoutine(loader.Load());
+    if (!StepUntil(
+            h, [&] { return loader.Finished(); }, limit))
+      host.StopRoutine(running);
+  }
+
   // Runs a loader to its end and answers what it handed over.
   std::vector<Handled> Run(AssetListLoaderSettings settings, bool expectSuccess = true) {
-    AssetListLoader loader(std::move(settings), client, cache);
+    AssetListLoader loader = MakeLoader(std::move(settings));
     std::vector<Handled> handled;
-    int finished = 0;
     loader.onBundle = [&](const LoadedBundle& bundle) {
       std::string origin, error;
       EXPECT_TRUE(bundle.archive->Read("origin.json", origin, error)) << error;
       handled.push_back({bundle.path, origin, bundle.isPatch});
     };
-    loader.onFinished = [&](bool ok) {
-      ++finished;
-      EXPECT_EQ(ok, expectSuccess) << loader.Error();
-    };
-    loader.Start();
-    PollUntil(client, [&] { return loader.Finished(); });
-    EXPECT_EQ(finished, 1);
-    EXPECT_EQ(loader.Succeeded(), expectSuccess);
+    RunToEnd(loader);
+    EXPECT_TRUE(loader.Finished());
+    EXPECT_EQ(loader.Succeeded(), expectSuccess) << loader.Error();
     if (expectSuccess) {
       EXPECT_EQ(loader.CompletedTasks(), loader.TotalTasks());
       EXPECT_EQ(loader.Patches().size(), 3u);
@@ -108,7 +114,8 @@ class AssetListLoaderTest : public ::testing::Test {
   TempDir dir;
   LogCapture logs{false};
   LoopbackServer server;
-  engine::HttpClient client;
+  engine::HeadlessWorld h;
+  RoutineHost& host = h.CreateObject("Loader host").AddComponent<RoutineHost>();
   engine::BundleCache cache{dir / "persistent" / BUNDLE_CACHE_FOLDER};
   AssetList localList;
   std::string error;
@@ -338,74 +345,90 @@ TEST_F(AssetListLoaderTest, ReadsTheSavedListAndSurvivesACorruptOne) {
   logs.Clear();
   AssetListLoaderSettings offline = Settings();
   offline.forceOffline = true;
-  AssetListLoader loader(offline, client, cache);
-  loader.Start();
-  PollUntil(client, [&] { return loader.Finished(); });
+  AssetListLoader loader = MakeLoader(offline);
+  RunToEnd(loader);
   EXPECT_EQ(loader.ServerUpdateList(), saved);
   EXPECT_FALSE(logs.Contains("No LOCAL patch list exists, using default"));
 }
 
-TEST_F(AssetListLoaderTest, DebugModeWaitsAtEveryPause) {
+TEST_F(AssetListLoaderTest, DebugModePausesInGameTime) {
   server.Start();
-  AssetListLoaderSettings settings = Settings();
-  settings.debug = true;
-  AssetListLoader loader(settings, client, cache);
-  std::vector<float> pauses;
-  std::deque<std::function<void()>> waiting;
-  loader.pause = [&](float seconds, std::function<void()> resume) {
-    pauses.push_back(seconds);
-    waiting.push_back(std::move(resume));
-  };
-  std::vector<std::string> handled;
-  loader.onBundle = [&](const LoadedBundle& bundle) { handled.push_back(bundle.path); };
-  loader.Start();
-  while (!loader.Finished()) {
-    ASSERT_TRUE(PollUntil(client, [&] { return !waiting.empty() || loader.Finished(); }));
-    if (waiting.empty()) break;
-    // While paused nothing moves on, whatever arrives meanwhile.
-    size_t handledBefore = handled.size();
-    int completedBefore = loader.CompletedTasks();
-    for (int i = 0; i < 5; ++i) client.Poll();
-    EXPECT_EQ(handled.size(), handledBefore);
-    EXPECT_EQ(loader.CompletedTasks(), completedBefore);
-    auto resume = std::move(waiting.front());
-    waiting.pop_front();
-    resume();
-  }
-  EXPECT_TRUE(loader.Succeeded()) << loader.Error();
-  // The two lists, then per bundle: after its download, after taking its assets.
-  EXPECT_EQ(pauses, (std::vector<float>{1, 1, 1, 1, 0.25f, 0.25f, 1, 0.25f}));
-  EXPECT_EQ(handled, (std::vector<std::string>{"shared", "levels", "levels.patch"}));
+  AssetListLoaderSettings offline = Settings();
+  offline.forceOffline = true;
+  // Without debug nothing waits: offline, the whole load runs when it starts.
+  AssetListLoader quick = MakeLoader(offline);
+  host.StartRoutine(quick.Load());
+  EXPECT_TRUE(quick.Succeeded()) << quick.Error();
 
-  // A pause that resumes at once works the same.
-  AssetListLoader quick(settings, client, cache);
-  int quickPauses = 0;
-  quick.pause = [&](float, std::function<void()> resume) {
-    ++quickPauses;
-    resume();
-  };
-  quick.Start();
-  PollUntil(client, [&] { return quick.Finished(); });
-  EXPECT_TRUE(quick.Succeeded());
-  EXPECT_EQ(quickPauses, 8);
+  // Offline in debug mode: 1 s after each list and each manifest step, 0.25 s
+  // after each of the three bundles.
+  offline.debug = true;
+  h.SetFrameDelta(0.25f);
+  AssetListLoader watched = MakeLoader(offline);
+  const double start = h->time().time;
+  host.StartRoutine(watched.Load());
+  h.Step(2);
+  EXPECT_EQ(watched.CompletedTasks(), 1) << "paused after the local list";
+  ASSERT_TRUE(StepUntil(h, [&] { return watched.Finished(); }));
+  EXPECT_TRUE(watched.Succeeded()) << watched.Error();
+  EXPECT_DOUBLE_EQ(h->time().time - start, 4.75);
+
+  // Online, each server step pauses for 1 s as well.
+  AssetListLoaderSettings online = Settings();
+  online.debug = true;
+  AssetListLoader slow = MakeLoader(online);
+  const double onlineStart = h->time().time;
+  RunToEnd(slow);
+  EXPECT_TRUE(slow.Succeeded()) << slow.Error();
+  EXPECT_GE(h->time().time - onlineStart, 5.75);
 }
 
-TEST_F(AssetListLoaderTest, DestroyedMidTransferCallsNothingBack) {
+TEST_F(AssetListLoaderTest, StoppedMidTransferHandsNothingOver) {
   std::filesystem::remove(dir / "www/Android/AssetList.json");
   server.Hang("/asset-bundles/Android/AssetList.json");
   server.Start();
-  bool called = false;
-  {
-    AssetListLoader loader(Settings(), client, cache);
-    loader.onFinished = [&](bool) { called = true; };
-    loader.Start();
-    PollUntil(client, [&] { return server.Requests("/asset-bundles/Android/AssetList.json") == 1; });
-    EXPECT_TRUE(loader.Running());
-  }
+  AssetListLoader loader = MakeLoader(Settings());
+  bool handed = false;
+  loader.onBundle = [&](const LoadedBundle&) { handed = true; };
+  engine::SceneObject& object = h.CreateObject("Short-lived host");
+  object.AddComponent<RoutineHost>().StartRoutine(loader.Load());
+  StepUntil(h, [&] { return server.Requests("/asset-bundles/Android/AssetList.json") == 1; });
+  h->DestroyImmediate(object);
+  EXPECT_EQ(h->Service<engine::HttpService>().PendingCount(), 0u);
   server.Stop();
-  for (int i = 0; i < 20; ++i) client.Poll();
-  EXPECT_FALSE(called);
-  EXPECT_EQ(client.PendingCount(), 0u);
+  h.Step(20);
+  EXPECT_FALSE(handed);
+  EXPECT_FALSE(loader.Finished());
+}
+
+TEST_F(AssetListLoaderTest, DependencyChainTooDeepStopsLoading) {
+  // The shipped manifest chains bundle i to bundle i + 1, one more than the
+  // loader follows.
+  std::vector<engine::BundleManifestEntry> entries;
+  const int chain = 66;
+  for (int i = 0; i < chain; ++i) {
+    std::string name = "b" + std::to_string(i);
+    std::string bytes, buildError;
+    ASSERT_TRUE(engine::WriteBundleArchive(bytes, {{"origin.json", "app"}}, buildError)) << buildError;
+    WriteFile(dir / "deep/Android" / name, bytes);
+    entries.push_back({name, 1, bytes.size(), engine::Crc32(bytes), {}});
+    if (i + 1 < chain) entries.back().dependencies = {"b" + std::to_string(i + 1)};
+  }
+  engine::BundleManifest manifest;
+  std::string manifestError, manifestBytes;
+  ASSERT_TRUE(engine::BundleManifest::Make(entries, manifest, manifestError)) << manifestError;
+  ASSERT_TRUE(engine::WriteBundleArchive(
+      manifestBytes, {{std::string(engine::BUNDLE_MANIFEST_ENTRY), engine::BundleManifestToJson(manifest)}},
+      manifestError));
+  WriteFile(dir / "deep/Android/Android", manifestBytes);
+
+  AssetListLoaderSettings settings = Settings();
+  settings.forceOffline = true;
+  settings.assetBundleDirectory = dir / "deep";
+  AssetListLoader loader = MakeLoader(settings);
+  RunToEnd(loader);
+  EXPECT_FALSE(loader.Succeeded());
+  EXPECT_EQ(loader.Error(), "Could not load asset bundle b65: dependencies nest deeper than 64 bundles");
 }
 
 }  // namespace
