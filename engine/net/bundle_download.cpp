@@ -24,6 +24,10 @@ BundleFetch::BundleFetch(HttpService& http, BundleCache& cache, BundleRequest re
     cache_.Remove(request_.name, request_.version);
     answer_.error.clear();
   }
+  if (request_.cacheOnly) {
+    answer_.error = "not in the device cache";
+    return;
+  }
   temporary_ = cache_.TemporaryPathFor(request_.name);
   HttpRequestOptions options = request_.http;
   options.destinationFile = temporary_;

@@ -25,6 +25,9 @@ struct BundleRequest {
   uint32_t version = 0;  // the cache version
   BundleExpectation expect;
   HttpRequestOptions http;  // timeouts and size cap; the destination file is set here
+  // Answer from the device cache only: a bundle that is not there fails
+  // ("not in the device cache") without a request.
+  bool cacheOnly = false;
 };
 
 struct BundleResult {

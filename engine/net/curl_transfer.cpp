@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/net/url.h"
+
 namespace engine::net_detail {
 namespace {
 
@@ -46,6 +48,18 @@ std::string TooLarge(const Transfer& t) {
   return "body too large: more than " + std::to_string(t.options.maxBodyBytes) + " bytes";
 }
 
+// Records where a redirect led when it left the requested host and port.
+void NoteRedirect(Transfer& t) {
+  long redirects = 0;
+  char* effective = nullptr;
+  curl_easy_getinfo(t.easy, CURLINFO_REDIRECT_COUNT, &redirects);
+  curl_easy_getinfo(t.easy, CURLINFO_EFFECTIVE_URL, &effective);
+  if (redirects <= 0 || !effective) return;
+  std::string from = UrlOrigin(t.url);
+  std::string to = UrlOrigin(effective);
+  if (from != to) t.response.redirectedTo = to.empty() ? std::string("an unreadable address") : to;
+}
+
 }  // namespace
 
 void Fail(HttpResponse& r, HttpError error, std::string text) {
@@ -80,6 +94,11 @@ bool Prepare(Transfer& t) {
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, Milliseconds(o.connectTimeout));
   curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, Milliseconds(o.totalTimeout));
+  if (o.lowSpeedLimit > 0) {
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(o.lowSpeedLimit));
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME,
+                     static_cast<long>(std::max<int64_t>(1, o.lowSpeedTime.count())));
+  }
   curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
                    static_cast<curl_off_t>(std::min<uint64_t>(o.maxBodyBytes, INT64_MAX)));
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, WriteBody);
@@ -99,6 +118,7 @@ void Conclude(Transfer& t, CURLcode code) {
   long status = 0;
   curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
   r.status = status;
+  NoteRedirect(t);
 
   switch (code) {
     case CURLE_OK: {
@@ -120,7 +140,7 @@ void Conclude(Transfer& t, CURLcode code) {
     case CURLE_COULDNT_RESOLVE_PROXY:
       Fail(r, HttpError::ConnectionFailed, "connection failed: " + Detail(t, code));
       break;
-    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_OPERATION_TIMEDOUT:  // also the low-speed limit
       Fail(r, HttpError::Timeout, "timed out: " + Detail(t, code));
       break;
     case CURLE_PARTIAL_FILE:

@@ -216,6 +216,9 @@ size_t HttpService::Dispatch() {
       continue;
     }
     HttpResponse& response = t->response;
+    if (!response.redirectedTo.empty())
+      Log::Warning("HTTP redirect to another host or port: " + UrlOrigin(response.url) + " -> " +
+                   response.redirectedTo);
     ++handed;
     if (entry.waiter) {
       entry.waiter->response_ = std::move(response);

@@ -12,8 +12,9 @@
 //   ...
 //   host.StartRoutine(FetchNotice(engine::World::Current().Service<engine::HttpService>(), url));
 //
-// Only http and https are used, for the first request and for redirects.
-// When the service goes (with its world), transfers in flight are cancelled, their
+// Only http and https are used, for the first request and for redirects; a
+// redirect that ends on another host or port is logged as a warning. When
+// the service goes (with its world), transfers in flight are cancelled, their
 // files removed, and no callback runs. Main thread only, except the
 // transfer thread inside.
 #include <memory>

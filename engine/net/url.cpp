@@ -1,6 +1,9 @@
 #include "engine/net/url.h"
 
 #include <cctype>
+#include <memory>
+
+#include <curl/curl.h>
 
 namespace engine {
 
@@ -31,6 +34,27 @@ bool HasHttpScheme(std::string_view url) {
     return true;
   };
   return startsWith("http://") || startsWith("https://");
+}
+
+std::string UrlOrigin(std::string_view url) {
+  struct Free {
+    void operator()(CURLU* u) const { curl_url_cleanup(u); }
+  };
+  std::unique_ptr<CURLU, Free> parsed(curl_url());
+  if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, std::string(url).c_str(), 0) != CURLUE_OK)
+    return {};
+  auto part = [&](CURLUPart which, unsigned flags) {
+    char* text = nullptr;
+    std::string out;
+    if (curl_url_get(parsed.get(), which, &text, flags) == CURLUE_OK && text) out = text;
+    curl_free(text);
+    return out;
+  };
+  std::string scheme = part(CURLUPART_SCHEME, 0);
+  std::string host = part(CURLUPART_HOST, 0);
+  std::string port = part(CURLUPART_PORT, CURLU_DEFAULT_PORT);
+  if (scheme.empty() || host.empty()) return {};
+  return scheme + "://" + host + (port.empty() ? "" : ":" + port);
 }
 
 }  // namespace engine

@@ -13,4 +13,9 @@ std::string AppendUrlPath(std::string_view base, std::string_view path);
 // True when the address starts with "http://" or "https://" (any case).
 bool HasHttpScheme(std::string_view url);
 
+// "scheme://host:port" of an address, the port filled in from the scheme
+// when it is not given; empty when the address does not parse. Carries no
+// user name, password, path or query, so it is safe to log.
+std::string UrlOrigin(std::string_view url);
+
 }  // namespace engine

@@ -10,8 +10,11 @@
 namespace Quillon {
 namespace fs = std::filesystem;
 namespace Log = engine::Log;
+using std::chrono::milliseconds;
 
 namespace {
+// A server request with less time than this left is not worth starting.
+constexpr milliseconds kShortestServerRequest{100};
 // Dependencies are loaded by nested routines; a deeper chain than this (only
 // a hostile or broken manifest has one) stops loading instead of the stack.
 constexpr int kMaxDependencyDepth = 64;
@@ -60,12 +63,18 @@ engine::Routine AssetListLoader::LoadAssetLists() {
     engine::HttpRequestOptions options = settings_.http;
     options.destinationFile.clear();
     options.maxBodyBytes = std::min<uint64_t>(options.maxBodyBytes, ASSET_LIST_MAX_BYTES);
-    engine::HttpResponse response = co_await http_.Get(url, std::move(options));
-    std::string error = response.errorText;
-    AssetList parsed;
-    if (response.ok && ParseAssetList(response.body, parsed, error)) {
-      serverUpdateList_ = std::move(parsed);
-    } else {
+    std::string error = "not requested: the time for the bundle server is used up";
+    bool fromServer = false;
+    if (ServerTimeLeft(options)) {
+      engine::HttpResponse response = co_await http_.Get(url, std::move(options));
+      error = response.errorText;
+      AssetList parsed;
+      if (response.ok && ParseAssetList(response.body, parsed, error)) {
+        serverUpdateList_ = std::move(parsed);
+        fromServer = true;
+      }
+    }
+    if (!fromServer) {
       serverUpdateList_ = localUpdateList_;
       Log::Error("Could not access SERVER patch list. Reverting to local.\n" + url + "\n" + error);
     }
@@ -189,6 +198,24 @@ void AssetListLoader::Fail(std::string message) {
   error_ = std::move(message);
 }
 
+bool AssetListLoader::ServerTimeLeft(engine::HttpRequestOptions& options) {
+  if (settings_.serverDeadline <= milliseconds::zero()) return true;
+  const auto now = std::chrono::steady_clock::now();
+  if (!serverStarted_) {
+    serverStarted_ = true;
+    serverDeadline_ = now + settings_.serverDeadline;
+  }
+  const milliseconds left = std::chrono::ceil<milliseconds>(serverDeadline_ - now);
+  if (!serverTimeUp_ && left < kShortestServerRequest) {
+    serverTimeUp_ = true;
+    Log::Warning("The time for the bundle server (" + std::to_string(settings_.serverDeadline.count()) +
+                 " ms in all) is used up: loading goes on from the device cache and the application data");
+  }
+  if (serverTimeUp_) return false;
+  options.totalTimeout = std::min(options.totalTimeout, left);
+  return true;
+}
+
 engine::BundleFetch AssetListLoader::FetchFromServer(std::string_view path, uint32_t version,
                                                      const engine::BundleExpectation& expect) {
   engine::BundleRequest request;
@@ -197,6 +224,7 @@ engine::BundleFetch AssetListLoader::FetchFromServer(std::string_view path, uint
   request.version = version;
   request.expect = expect;
   request.http = settings_.http;
+  request.cacheOnly = !ServerTimeLeft(request.http);
   return engine::FetchBundle(http_, cache_, std::move(request));
 }
 

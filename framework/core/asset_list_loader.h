@@ -12,6 +12,13 @@
 // missing local manifest, or a bundle found nowhere, stops loading with an
 // error. The local list is saved at the end.
 //
+// A stalled server cannot hold loading for long: every request has the
+// low-speed limit of its options, and the server phase as a whole has a
+// deadline (`serverDeadline`, real time from the first request). A request
+// gets at most the time that is left; once it is used up the server is not
+// asked again, and the rest loads from the device cache and the read-only
+// data with the same logged fallbacks.
+//
 // Server layout (an external interface): <baseURL>/Android/AssetList.json,
 // the manifest bundle <baseURL>/Android/Android and every bundle at
 // <baseURL>/Android/<path>. The read-only data folder has the same layout
@@ -21,6 +28,7 @@
 // in its first-frame routine). Stopping it, or destroying its host, cancels
 // the transfer in flight and hands nothing more over. It is an ITask under
 // "Loading", so the asset manager can show its progress.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -51,7 +59,9 @@ struct AssetListLoaderSettings {
   bool forceClearCache = false;                // empty the device cache first
   bool forceOffline = false;                   // never contact the server
   std::string patchVariant = ".patch";
-  engine::HttpRequestOptions http;  // timeouts and size cap of every download
+  engine::HttpRequestOptions http;  // timeouts, low-speed limit and size cap of every download
+  // The longest the server phase may take in all, in real time; 0 for no limit.
+  std::chrono::milliseconds serverDeadline{60'000};
 };
 
 struct LoadedBundle {
@@ -118,7 +128,11 @@ class AssetListLoader : public ITask {
   void SaveLocalList();
   void Fail(std::string message);
 
-  // A fetch of a server bundle through the device cache.
+  // Cuts the total timeout of a server request to what is left of the server
+  // phase; false (and the server is not asked) once that is used up.
+  bool ServerTimeLeft(engine::HttpRequestOptions& options);
+  // A fetch of a server bundle through the device cache (from the cache
+  // alone once the server phase is over).
   engine::BundleFetch FetchFromServer(std::string_view path, uint32_t version,
                                       const engine::BundleExpectation& expect);
 
@@ -137,6 +151,10 @@ class AssetListLoader : public ITask {
   AssetList serverUpdateList_;
   engine::BundleManifest manifest_;
   std::map<std::string, std::shared_ptr<const engine::BundleArchive>, std::less<>> patches_;
+
+  bool serverStarted_ = false;
+  bool serverTimeUp_ = false;
+  std::chrono::steady_clock::time_point serverDeadline_;
 };
 
 }  // namespace Quillon

@@ -1,6 +1,7 @@
 #include "framework/core/asset_manager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <system_error>
 
 #include "engine/assets/file_io.h"
@@ -247,6 +248,10 @@ engine::Routine AssetManager::LoadBundles() {
   settings.forceOffline = forceOffline;
   settings.patchVariant = patchVariant;
   settings.http = http;
+  // Authored seconds; anything not above 0 (NaN too) means no limit, and a
+  // huge value stays a finite number of milliseconds.
+  const double deadline = serverDeadline > 0 ? std::min(double(serverDeadline), 1e9) : 0.0;
+  settings.serverDeadline = std::chrono::milliseconds(static_cast<int64_t>(std::ceil(deadline * 1000.0)));
   cache_ = std::make_unique<engine::BundleCache>(fs::path(world.platform().persistentDataPath) /
                                                  std::string(BUNDLE_CACHE_FOLDER));
   loader_ = std::make_unique<AssetListLoader>(settings, world.Service<engine::HttpService>(), *cache_);
@@ -272,4 +277,5 @@ REFLECT_TYPE(AssetManager, engine::Component) {
   type.Field("forceOffline", &AssetManager::forceOffline);
   type.Field("baseURL", &AssetManager::baseURL);
   type.Field("patchVariant", &AssetManager::patchVariant);
+  type.Field("serverDeadline", &AssetManager::serverDeadline);
 }

@@ -52,8 +52,12 @@ class AssetManager : public engine::ComponentOf<AssetManager, Singleton<AssetMan
   bool forceOffline = false;
   std::string baseURL{DefaultBaseURL};
   std::string patchVariant = ".patch";
-  // Timeouts and size cap of every bundle download.
+  // Timeouts, low-speed limit and size cap of every bundle download.
   engine::HttpRequestOptions http;
+  // The longest, in seconds of real time, that loading waits for the bundle
+  // server in all before it goes on from the device cache and the shipped
+  // bundles; 0 for no limit.
+  float serverDeadline = 60;
 
   AssetManager() = default;
   // A copy takes the settings; loading state stays with the original.
@@ -66,7 +70,8 @@ class AssetManager : public engine::ComponentOf<AssetManager, Singleton<AssetMan
         forceOffline(other.forceOffline),
         baseURL(other.baseURL),
         patchVariant(other.patchVariant),
-        http(other.http) {}
+        http(other.http),
+        serverDeadline(other.serverDeadline) {}
 
   // --- Process-wide state ----------------------------------------------------
   static const std::vector<engine::Object*>& allResources() { return allResources_; }

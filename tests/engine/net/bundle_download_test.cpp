@@ -109,6 +109,21 @@ TEST_F(BundleDownloadTest, DamagedCachedCopyIsDownloadedAgain) {
   EXPECT_EQ(server.Requests("/Android/themes"), 2);
 }
 
+TEST_F(BundleDownloadTest, CacheOnlyNeverAsksTheServer) {
+  BundleRequest request = Request("themes", 3);
+  request.cacheOnly = true;
+  BundleResult missing = Fetch(request);
+  EXPECT_FALSE(missing.ok);
+  EXPECT_EQ(missing.error, "not in the device cache");
+  EXPECT_EQ(server.TotalRequests(), 0);
+
+  ASSERT_TRUE(Fetch("themes", 3).ok);
+  BundleResult cached = Fetch(request);
+  ASSERT_TRUE(cached.ok) << cached.error;
+  EXPECT_TRUE(cached.fromCache);
+  EXPECT_EQ(server.TotalRequests(), 1);
+}
+
 TEST_F(BundleDownloadTest, StoppedFetchLeavesNothingInTheCache) {
   BundleResult got;
   RoutineHost& host = h.CreateObject("Host").AddComponent<RoutineHost>();

@@ -29,8 +29,12 @@ class HttpServiceTest : public ::testing::Test {
     });
     server.Truncate("/truncated", std::string(100, 'a'), 1000);
     server.Hang("/slow");
+    server.Trickle("/trickle");
+    server.Redirect("/to-file", "file:///etc/passwd");
     server.Start();
     other.Start();
+    server.Redirect("/same-host", server.Url() + "/hello");
+    server.Redirect("/other-port", other.Url() + "/hello");
   }
 
   // Runs one GET to its end (callback form) and answers the response.
@@ -73,6 +77,12 @@ TEST_F(HttpServiceTest, ReportsEveryFailureAsFailure) {
   small.maxBodyBytes = 1000;
   HttpRequestOptions quick;
   quick.totalTimeout = std::chrono::milliseconds(200);
+  // The total timeout stays long: only the low-speed limit can end this one
+  // before the wait of DispatchUntil gives up.
+  HttpRequestOptions impatient;
+  impatient.lowSpeedLimit = 100;
+  impatient.lowSpeedTime = std::chrono::seconds(1);
+
   struct Case {
     const char* name;
     std::string url;
@@ -86,8 +96,10 @@ TEST_F(HttpServiceTest, ReportsEveryFailureAsFailure) {
       {"truncated body", server.Url() + "/truncated", {}, HttpError::Truncated, 200},
       {"body over the cap", server.Url() + "/big", small, HttpError::BodyTooLarge, 200},
       {"timeout", server.Url() + "/slow", quick, HttpError::Timeout, 0},
+      {"one byte a second", server.Url() + "/trickle", impatient, HttpError::Timeout, 200},
       {"not http", "file:///etc/passwd", {}, HttpError::InvalidUrl, 0},
       {"no scheme", "127.0.0.1/hello", {}, HttpError::InvalidUrl, 0},
+      {"redirect to a file", server.Url() + "/to-file", {}, HttpError::InvalidUrl, 302},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -98,6 +110,22 @@ TEST_F(HttpServiceTest, ReportsEveryFailureAsFailure) {
     EXPECT_FALSE(r.errorText.empty());
     EXPECT_TRUE(r.body.empty());
   }
+}
+
+TEST_F(HttpServiceTest, RedirectToAnotherHostOrPortIsLogged) {
+  LogCapture logs(false);
+  HttpResponse same = Fetch(server.Url() + "/same-host");
+  ASSERT_TRUE(same.ok) << same.errorText;
+  EXPECT_TRUE(same.redirectedTo.empty());
+  EXPECT_TRUE(logs.Messages(LogLevel::Warning).empty());
+
+  HttpResponse moved = Fetch(server.Url() + "/other-port");
+  ASSERT_TRUE(moved.ok) << moved.errorText;
+  EXPECT_EQ(moved.body, "hello world");
+  EXPECT_EQ(moved.redirectedTo, other.Url());
+  EXPECT_EQ(logs.Messages(LogLevel::Warning),
+            std::vector<std::string>{"HTTP redirect to another host or port: " + server.Url() + " -> " +
+                                     other.Url()});
 }
 
 TEST_F(HttpServiceTest, StreamsToFileAndRemovesItOnFailure) {
@@ -228,6 +256,12 @@ TEST(UrlTest, AppendUrlPathEncodesPartsAndJoinsOnce) {
   EXPECT_EQ(AppendUrlPath("http://h/asset-bundles/", "Android/my themes.patch"),
             "http://h/asset-bundles/Android/my%20themes.patch");
   EXPECT_EQ(AppendUrlPath("http://h", "a?b#c%"), "http://h/a%3Fb%23c%25");
+}
+
+TEST(UrlTest, OriginKeepsOnlySchemeHostAndPort) {
+  EXPECT_EQ(UrlOrigin("https://user:secret@Example.com/a/b?token=1"), "https://Example.com:443");
+  EXPECT_EQ(UrlOrigin("http://127.0.0.1:8080/x"), "http://127.0.0.1:8080");
+  EXPECT_EQ(UrlOrigin("not an address"), "");
 }
 
 }  // namespace

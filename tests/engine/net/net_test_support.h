@@ -106,6 +106,28 @@ class LoopbackServer {
     });
   }
 
+  // A handler that answers 200 and then one byte a second, without end,
+  // until the client goes or the server stops: a stalled server.
+  void Trickle(const std::string& pattern) {
+    server_.Get(pattern, [this](const httplib::Request&, httplib::Response& response) {
+      response.set_chunked_content_provider(
+          "application/octet-stream", [this](size_t, httplib::DataSink& sink) {
+            {
+              std::unique_lock lock(mutex_);
+              if (released_.wait_for(lock, std::chrono::seconds(1), [this] { return release_; }))
+                return false;
+            }
+            return sink.is_writable() && sink.write("x", 1);
+          });
+    });
+  }
+  // A handler that redirects (302) to `location`.
+  void Redirect(const std::string& path, std::string location) {
+    server_.Get(path, [location](const httplib::Request&, httplib::Response& response) {
+      response.set_redirect(location);
+    });
+  }
+
   void Start() {
     port_ = server_.bind_to_any_port("127.0.0.1");
     ASSERT_GT(port_, 0);

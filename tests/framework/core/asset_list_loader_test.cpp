@@ -401,6 +401,50 @@ TEST_F(AssetListLoaderTest, StoppedMidTransferHandsNothingOver) {
   EXPECT_FALSE(loader.Finished());
 }
 
+TEST_F(AssetListLoaderTest, StalledServerHoldsLoadingOnlyUntilTheDeadline) {
+  // Every address of the server answers one byte a second.
+  LoopbackServer stalled;
+  stalled.Trickle("/asset-bundles/Android/.*");
+  stalled.Start();
+  // A download of an earlier run, recorded in the saved list, is in the cache.
+  const std::string serverShared = engine::net_test::ReadFile(dir / "www/Android/shared");
+  std::string storeError;
+  ASSERT_TRUE(cache.Store("shared", 1, serverShared, {}, storeError)) << storeError;
+  AssetList saved;
+  saved.SetVersion("shared", 1);
+  std::string writeError;
+  ASSERT_TRUE(WriteAssetListFile(dir / "persistent/AssetList.json", saved, writeError)) << writeError;
+
+  AssetListLoaderSettings settings = Settings();
+  settings.baseURL = stalled.Url() + "/asset-bundles";
+  settings.http.totalTimeout = std::chrono::seconds(60);
+  settings.http.lowSpeedLimit = 100;
+  settings.http.lowSpeedTime = std::chrono::seconds(1);
+  settings.serverDeadline = std::chrono::milliseconds(1500);
+  const auto began = std::chrono::steady_clock::now();
+  EXPECT_EQ(Run(settings),
+            (std::vector<Handled>{
+                {"shared", "server", false}, {"levels", "app", false}, {"levels.patch", "app", true}}));
+  // Far below the minutes the stalled requests would take; the margin is
+  // for slow machines only.
+  EXPECT_LT(std::chrono::steady_clock::now() - began, settings.serverDeadline + std::chrono::seconds(5));
+
+  EXPECT_TRUE(Logged("Could not access SERVER patch list. Reverting to local.\n" + stalled.Url() +
+                     "/asset-bundles/Android/AssetList.json\ntimed out: "))
+      << ::testing::PrintToString(logs.Messages());
+  EXPECT_TRUE(
+      logs.Contains(LogLevel::Warning,
+                    "The time for the bundle server (1500 ms in all) is used up: loading goes on from "
+                    "the device cache and the application data"));
+  for (const char* bundle : {"levels", "levels.patch"})
+    EXPECT_TRUE(Logged("Could not access asset bundle. Reverting to LOCAL version.\n:" + std::string(bundle) +
+                       "\nnot in the device cache"))
+        << bundle;
+  for (const char* bundle : {"shared", "levels", "levels.patch"})
+    EXPECT_EQ(stalled.Requests("/asset-bundles/Android/" + std::string(bundle)), 0) << bundle;
+  EXPECT_EQ(localList.Find("shared")->version, 1u);
+}
+
 TEST_F(AssetListLoaderTest, DependencyChainTooDeepStopsLoading) {
   // The shipped manifest chains bundle i to bundle i + 1, one more than the
   // loader follows.
