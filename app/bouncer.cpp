@@ -15,7 +15,7 @@
 #include "engine/core/log.h"
 #include "engine/input/sdl_input.h"
 #include "engine/platform/platform.h"
-#include "engine/world.h"
+#include "engine/world/world.h"
 #include "game/boot/boot_scene.h"
 
 namespace {
@@ -186,7 +186,7 @@ int main(int argc, char** argv) {
   bouncer::InstallPreferenceStore(world);
   bouncer::RunStartUpHooks(world);
   bouncer::AddBootScene(world);
-  world.LoadScene(bouncer::kBootScene);
+  world.scenes().LoadScene(bouncer::kBootScene);
 
   if (!options.headless) {
     Window window;

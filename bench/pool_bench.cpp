@@ -50,12 +50,12 @@ class TileHit : public ComponentOf<TileHit> {
 };
 
 Poolable& MakeTile(World& world) {
-  SceneObject& root = world.CreateTemplate("Tile");
+  SceneObject& root = world.objects().CreateTemplate("Tile");
   Poolable& poolable = root.AddComponent<Poolable>();
   root.AddComponent<TileBody>();
   const char* names[] = {"Top", "Edge", "Pin", "Score"};
   for (const char* name : names) {
-    SceneObject& child = world.CreateObject(name);
+    SceneObject& child = world.objects().CreateObject(name);
     child.SetParent(&root, false);
     if (child.GetName() == "Top") child.AddComponent<TileLook>();
     if (child.GetName() == "Edge") child.AddComponent<TileHit>();
@@ -99,8 +99,9 @@ struct Fixture {
   void InstantiateAndDestroy() {
     World& world = h.world();
     for (int i = 0; i < kCopies; ++i)
-      made.push_back(&world.Instantiate(tile.gameObject(), Vector3{0, 0, float(i)}, Quaternion(1, 0, 0, 0)));
-    for (SceneObject* copy : made) world.Destroy(*copy);
+      made.push_back(
+          &world.objects().Instantiate(tile.gameObject(), Vector3{0, 0, float(i)}, Quaternion(1, 0, 0, 0)));
+    for (SceneObject* copy : made) world.objects().Destroy(*copy);
     made.clear();
     h.Step();
   }

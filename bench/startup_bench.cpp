@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -32,8 +33,8 @@ fs::path MakeResources(int keys) {
 void BM_StartUpWith1000Keys(benchmark::State& state) {
   const fs::path root = MakeResources(1000);
   for (auto _ : state) {
-    Quillon::AssetManager::Reset();
-    engine::HeadlessWorld h;
+    auto world = std::make_unique<engine::HeadlessWorld>();
+    engine::HeadlessWorld& h = *world;
     h->platform().dataPath = root.string();
     Quillon::AssetManager::Initialize();
     engine::SceneObject& app = h.CreateObject("Application");
@@ -43,7 +44,7 @@ void BM_StartUpWith1000Keys(benchmark::State& state) {
     if (!Quillon::Key::ready() || Quillon::Key::AllKeys().size() != 1000)
       state.SkipWithError("start-up did not finish");
     state.PauseTiming();
-    Quillon::AssetManager::Reset();  // the teardown is not start-up
+    world.reset();  // the teardown is not start-up
     state.ResumeTiming();
   }
   fs::remove_all(root);

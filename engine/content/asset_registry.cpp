@@ -4,12 +4,6 @@
 
 namespace engine {
 
-AssetRegistry& AssetRegistry::Global() {
-  // Never destroyed: assets may be reached from other statics until exit.
-  static AssetRegistry* registry = new AssetRegistry();
-  return *registry;
-}
-
 AssetRegistry::~AssetRegistry() {
   // Newest first, so an asset outlives the ones that arrived after it.
   while (!assets_.empty()) assets_.pop_back();

@@ -1,6 +1,8 @@
 #pragma once
 // The owner of assets for the life of the application: assets enter once,
 // are found by name and by key id, and are destroyed only with the registry.
+// The application's registry is a service of its world
+// (`World::Service<AssetRegistry>()`).
 // Names are unique; when two assets carry the same key id the first one to
 // enter is the one found by that id (the key system reports the clash).
 #include <map>
@@ -16,9 +18,6 @@ namespace engine {
 
 class AssetRegistry {
  public:
-  // The application's registry (kept until the process exits).
-  static AssetRegistry& Global();
-
   AssetRegistry() = default;
   ~AssetRegistry();
   AssetRegistry(const AssetRegistry&) = delete;

@@ -136,7 +136,7 @@ void ContentBatch::ClaimName(Doc& doc) {
       loaded = library.templates_.count(doc.name) > 0;
       break;
     case DocKind::Scene:
-      loaded = library.scenes_.count(doc.name) > 0 || library.world_.BuildIndexOf(doc.name) >= 0;
+      loaded = library.scenes_.count(doc.name) > 0 || library.world_.scenes().BuildIndexOf(doc.name) >= 0;
       break;
   }
   if (loaded) content_detail::Fail(path, word + " named '" + doc.name + "' is already loaded");
@@ -170,7 +170,7 @@ void ContentBatch::Cascade() {
 void ContentBatch::Discard(Doc& doc) {
   doc.blocks.clear();
   doc.objects.clear();
-  if (SceneObject* root = doc.root.get()) library.world_.DestroyImmediate(*root);
+  if (SceneObject* root = doc.root.get()) library.world_.objects().DestroyImmediate(*root);
   doc.root = nullptr;
   doc.asset.reset();
 }
@@ -186,13 +186,13 @@ void ContentBatch::Commit(Doc& doc) {
     case DocKind::Scene: {
       library.scenes_[doc.name] = doc.root;
       Ref<SceneObject> holder = doc.root;
-      library.world_.AddSceneToBuild(doc.name, [holder](Scene&) {
+      library.world_.scenes().AddSceneToBuild(doc.name, [holder](Scene&) {
         if (!holder) throw std::runtime_error("its document is no longer loaded");
         World& world = World::Current();
         // One copy of the holder re-points the references between the roots.
-        SceneObject& copy = world.Instantiate(*holder);
+        SceneObject& copy = world.objects().Instantiate(*holder);
         while (copy.childCount() > 0) copy.GetChild(0).SetParent(nullptr, false);
-        world.DestroyImmediate(copy);
+        world.objects().DestroyImmediate(copy);
       });
       break;
     }
@@ -252,6 +252,9 @@ std::vector<ContentError> ContentBatch::Run(const std::vector<ContentSource>& so
 }
 
 // --- Library ---------------------------------------------------------------
+
+ContentLibrary::ContentLibrary(World& world)
+    : ContentLibrary(world, world.Service<AssetRegistry>(), TypeRegistry::Global()) {}
 
 ContentLibrary::ContentLibrary(World& world, AssetRegistry& assets, const TypeRegistry& types)
     : world_(world), assets_(assets), types_(types) {}

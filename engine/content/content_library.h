@@ -22,7 +22,7 @@
 #include "engine/content/asset_registry.h"
 #include "engine/content/load_error.h"
 #include "engine/reflect/type_registry.h"
-#include "engine/world.h"
+#include "engine/world/world.h"
 
 namespace engine {
 
@@ -36,8 +36,9 @@ class ContentLibrary {
   // Documents larger than this are refused.
   static constexpr size_t kMaxDocumentBytes = 16u << 20;
 
-  explicit ContentLibrary(World& world, AssetRegistry& assets = AssetRegistry::Global(),
-                          const TypeRegistry& types = TypeRegistry::Global());
+  // Assets enter `assets` (default: the world's asset registry).
+  explicit ContentLibrary(World& world);
+  ContentLibrary(World& world, AssetRegistry& assets, const TypeRegistry& types = TypeRegistry::Global());
   ContentLibrary(const ContentLibrary&) = delete;
   ContentLibrary& operator=(const ContentLibrary&) = delete;
 

@@ -345,7 +345,7 @@ class HierarchyBuilder {
     if (!nameJson) Fail(path, "an object needs a 'name'");
     const std::string& name = ParseString(*nameJson, JoinPath(path, "name"), "the object's name");
 
-    SceneObject& object = batch_.library.world().CreateTemplate(name);
+    SceneObject& object = batch_.library.world().objects().CreateTemplate(name);
     if (parent) object.SetParent(parent, false);
     else doc_.root = Ref<SceneObject>(&object);
     const std::string objectPath = parentPath.empty() ? name : parentPath + "/" + name;
@@ -438,7 +438,7 @@ void ContentBatch::BuildObjects(Doc& doc) {
     return;
   }
   // A scene's roots are the children of one holder template.
-  SceneObject& holder = library.world().CreateTemplate(doc.name);
+  SceneObject& holder = library.world().objects().CreateTemplate(doc.name);
   doc.root = Ref<SceneObject>(&holder);
   const json* objects = Find(doc.json, "objects");
   if (!objects) return;

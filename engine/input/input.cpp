@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "engine/core/log.h"
-#include "engine/world.h"
+#include "engine/time/time.h"
 
 namespace engine {
 
-Input::Input() : axes_(DefaultInputAxes()) {}
+Input::Input(const TimeState* time) : axes_(DefaultInputAxes()), time_(time) {}
 
 void Input::PointerDown(Vector2 position, PointerId id) {
   if (pointer_.held && id != pointer_.id) return;
@@ -88,9 +88,8 @@ float Input::Raw(const InputAxis& axis) const {
 }
 
 void Input::AdvanceAxes() {
-  World* world = World::TryCurrent();
-  if (!world || &world->input() != this) return;
-  const TimeState& time = world->time();
+  if (!time_) return;
+  const TimeState& time = *time_;
   if (smoothedFrame_ == time.frameCount) return;
   smoothedFrame_ = time.frameCount;
   for (auto& axis : axes_) AdvanceAxis(axis, Raw(axis), time.unscaledDeltaTime);

@@ -33,9 +33,13 @@ struct PointerState {
   bool IsTouch() const { return id != kMousePointerId; }
 };
 
+struct TimeState;
+
 class Input {
  public:
-  Input();
+  // Axes are smoothed with the frame time of `time` (the world's); without
+  // one they are not smoothed.
+  explicit Input(const TimeState* time = nullptr);
 
   const PointerState& pointer() const { return pointer_; }
   bool GetKey(int key) const { return InRange(key) && held_[key]; }
@@ -92,6 +96,7 @@ class Input {
   bool textInputActive_ = false;
   std::vector<InputAxis> axes_;
   std::vector<std::string> reportedUnknown_;
+  const TimeState* time_;
   uint64_t smoothedFrame_ = 0;
   VirtualInput virtual_;
 };

@@ -5,7 +5,7 @@
 
 #include "engine/scene/scene_object.h"
 #include "engine/time/time.h"
-#include "engine/world.h"
+#include "engine/world/world.h"
 
 namespace engine {
 namespace {

@@ -10,7 +10,7 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/render/mesh.h"
 #include "engine/render/renderer.h"
-#include "engine/world.h"
+#include "engine/world/world.h"
 
 namespace engine {
 

@@ -3,7 +3,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
-#include "engine/world.h"
+#include "engine/world/world.h"
 
 namespace engine {
 

@@ -10,7 +10,7 @@
 
 #include "engine/physics/collider_2d.h"
 #include "engine/reflect/type_builder.h"
-#include "engine/world.h"
+#include "engine/world/world.h"
 
 namespace engine {
 

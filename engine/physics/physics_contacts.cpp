@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "engine/physics/physics_internal.h"
-#include "engine/world.h"
+#include "engine/world/world.h"
 
 namespace engine {
 

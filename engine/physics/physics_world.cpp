@@ -7,7 +7,7 @@
 
 #include "engine/core/log.h"
 #include "engine/physics/physics_internal.h"
-#include "engine/world.h"
+#include "engine/world/world.h"
 
 namespace engine {
 

@@ -4,7 +4,7 @@
 
 #include "engine/physics/physics_internal.h"
 #include "engine/reflect/type_builder.h"
-#include "engine/world.h"
+#include "engine/world/world.h"
 
 namespace engine {
 

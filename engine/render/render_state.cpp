@@ -3,20 +3,11 @@
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/material.h"
-#include "engine/world.h"
+#include "engine/world/world.h"
 
 namespace engine {
 
-RenderState& CurrentRenderState() {
-  static RenderState state;
-  const World* world = World::TryCurrent();
-  const uint64_t id = world ? world->id() : 0;
-  if (state.worldId != id) {
-    state = RenderState{};
-    state.worldId = id;
-  }
-  return state;
-}
+RenderState& CurrentRenderState() { return World::Current().Service<RenderState>(); }
 
 namespace RenderSettings {
 
@@ -28,7 +19,7 @@ Light* Sun() {
   World* world = World::TryCurrent();
   if (!world) return nullptr;
   Light* best = nullptr;
-  for (Light* light : world->FindObjectsOfType<Light>())
+  for (Light* light : world->objects().FindObjectsOfType<Light>())
     if (light->type == LightType::Directional && light->isActiveAndEnabled() &&
         (!best || light->intensity > best->intensity))
       best = light;

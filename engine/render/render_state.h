@@ -1,10 +1,8 @@
 #pragma once
-// Render data that belongs to the current world rather than to one object:
-// the scene lighting, the global shader properties and the enabled cameras.
-// Kept per world id, so that a new world (each test's, for one) starts from
-// the defaults. One world at a time: a world made current again after
-// another has been used starts from the defaults too. Main thread only.
-// Internal to engine/render.
+// Render data that belongs to a world rather than to one object: the scene
+// lighting, the global shader properties and the enabled cameras. A world
+// service, so a new world (each test's, for one) starts from the defaults.
+// Main thread only. Internal to engine/render.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -19,7 +17,6 @@ class Camera;
 class Material;
 
 struct RenderState {
-  uint64_t worldId = 0;
   RenderSettingsData settings;
   ShaderPropertySet globals;
   std::vector<Ref<Camera>> cameras;  // enabled cameras, in enabling order

@@ -8,7 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/routine/routine_scheduler.h"
 #include "engine/scene/component.h"
-#include "engine/world.h"
+#include "engine/time/time.h"
 
 namespace engine {
 namespace {
@@ -80,7 +80,7 @@ void Routine::promise_type::unhandled_exception() {
 
 namespace detail {
 void RecordWait(Routine::promise_type& p, WaitKind kind, double seconds) {
-  const TimeState& t = World::Current().time();
+  const TimeState& t = RoutineScheduler::Current()->time();
   p.wait = kind;
   p.frame = t.frameCount;
   switch (kind) {
@@ -109,7 +109,7 @@ void RoutineRef::Awaiter::await_suspend(Routine::Handle h) noexcept {
 bool Routine::Awaiter::await_suspend(Routine::Handle h) {
   Component* host = h.promise().host.get();
   if (!host) return false;
-  started = World::Current().routines().Start(*host, std::move(child));
+  started = RoutineScheduler::Current()->Start(*host, std::move(child));
   if (!started.IsRunning()) return false;  // finished at once: carry on
   detail::RecordWait(h.promise(), WaitKind::OtherRoutine, 0);
   h.promise().waitingOn = started;

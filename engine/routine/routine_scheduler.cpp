@@ -3,14 +3,8 @@
 #include "engine/scene/component.h"
 #include "engine/scene/scene_object.h"
 #include "engine/time/time.h"
-#include "engine/world.h"
 
 namespace engine {
-
-RoutineScheduler* RoutineScheduler::Current() {
-  World* w = World::TryCurrent();
-  return w ? &w->routines() : nullptr;
-}
 
 RoutineScheduler::~RoutineScheduler() {
   for (uint32_t slot : order_)

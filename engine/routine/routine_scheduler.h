@@ -29,7 +29,9 @@ class RoutineScheduler {
   void Compact();
 
   size_t RunningCount() const { return running_; }
+  const TimeState& time() const { return time_; }
 
+  // The current world's scheduler (null without a world).
   static RoutineScheduler* Current();
 
  private:

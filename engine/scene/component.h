@@ -26,7 +26,6 @@ namespace engine {
 
 class SceneObject;
 class Transform;
-class World;
 class Routine;
 class RoutineRef;
 class Collider;
@@ -111,8 +110,11 @@ class Component : public Object {
   bool IsInvoking() const;
 
  private:
+  // The world's parts own the lifecycle state below.
   friend class SceneObject;
-  friend class World;
+  friend class Lifecycle;
+  friend class ObjectManager;
+  friend class Invocations;
   friend class RoutineScheduler;
 
   SceneObject* owner_ = nullptr;

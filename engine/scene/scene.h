@@ -1,6 +1,6 @@
 #pragma once
 // A scene: a named set of root objects with a build index. Scenes are made
-// and owned by the World; see World for loading and unloading.
+// and owned by the world; see SceneManager for loading and unloading.
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,7 +25,8 @@ class Scene final : public Object {
   std::vector<SceneObject*> GetRootObjects() const;
 
  private:
-  friend class World;
+  friend class SceneManager;
+  friend class ObjectManager;
   friend class SceneObject;
   Scene(std::string name, int buildIndex, bool holdsTemplates);
 

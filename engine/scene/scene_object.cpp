@@ -4,11 +4,8 @@
 
 #include "engine/core/log.h"
 #include "engine/scene/scene.h"
-#include "engine/world.h"
 
 namespace engine {
-
-SceneObject& SceneObject::Create(std::string name) { return World::Current().CreateObject(std::move(name)); }
 
 SceneObject::SceneObject(std::string name) { SetName(std::move(name)); }
 
@@ -41,12 +38,6 @@ bool SceneObject::ComputeActiveInHierarchy() const {
   return scene_ && scene_->loaded_ && !scene_->holdsTemplates_;
 }
 
-void SceneObject::SetActive(bool active) {
-  if (activeSelf_ == active) return;
-  activeSelf_ = active;
-  if (World* world = World::TryCurrent()) world->RefreshActive(*this);
-}
-
 SceneObject& SceneObject::Root() {
   SceneObject* o = this;
   while (o->parent_) o = o->parent_;
@@ -62,38 +53,6 @@ bool SceneObject::IsChildOf(const SceneObject& ancestor) const {
   for (const SceneObject* o = this; o; o = o->parent_)
     if (o == &ancestor) return true;
   return false;
-}
-
-void SceneObject::SetParent(SceneObject* parent, bool worldPositionStays) {
-  if (parent == parent_) return;
-  if (parent && parent->IsChildOf(*this)) {
-    Log::Error("Cannot make " + GetName() + " a child of its own descendant " + parent->GetName());
-    return;
-  }
-  World& world = World::Current();
-  Vector3 worldPos = transform_.position();
-  Quaternion worldRot = transform_.rotation();
-  Vector3 worldScale = transform_.lossyScale();
-  Scene* scene = parent ? parent->scene_ : scene_;
-  std::unique_ptr<SceneObject> self = world.Detach(*this);
-  if (parent) {
-    parent_ = parent;
-    SetSceneRecursive(parent->scene_);
-    parent->children_.push_back(std::move(self));
-  } else {
-    parent_ = nullptr;
-    SetSceneRecursive(scene);
-    scene->roots_.push_back(std::move(self));
-  }
-  transform_.Touch();  // the world placement follows the new parent
-  if (worldPositionStays) {
-    transform_.SetPosition(worldPos);
-    transform_.SetRotation(worldRot);
-    Vector3 parentScale = parent ? parent->transform_.lossyScale() : Vector3(1);
-    for (int i = 0; i < 3; ++i)
-      transform_.localScale_[i] = parentScale[i] != 0 ? worldScale[i] / parentScale[i] : worldScale[i];
-  }
-  world.RefreshActive(*this);
 }
 
 int SceneObject::GetSiblingIndex() const {
@@ -128,14 +87,6 @@ SceneObject* SceneObject::FindChild(std::string_view path) const {
     o = next;
   }
   return const_cast<SceneObject*>(o == this ? nullptr : o);
-}
-
-Component& SceneObject::AddComponent(std::unique_ptr<Component> component) {
-  Component& c = *component;
-  c.owner_ = this;
-  components_.push_back(std::move(component));
-  if (World* world = World::TryCurrent()) world->ComponentAdded(c);
-  return c;
 }
 
 }  // namespace engine

@@ -17,7 +17,6 @@ namespace engine {
 
 class Component;
 class Scene;
-class World;
 
 class SceneObject final : public Object {
  public:
@@ -132,7 +131,10 @@ class SceneObject final : public Object {
   bool destroyQueued() const { return destroyQueued_; }
 
  private:
-  friend class World;
+  // The world's parts own the hierarchy and activation state below.
+  friend class Lifecycle;
+  friend class ObjectManager;
+  friend class SceneManager;
   friend class Scene;
   friend class Component;
   friend class Transform;

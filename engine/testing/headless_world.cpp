@@ -32,7 +32,7 @@ void HeadlessWorld::StepSeconds(double seconds) {
 }
 
 void HeadlessWorld::LoadSceneNow(const std::string& name, LoadSceneMode mode) {
-  if (world_->LoadScene(name, mode)) Step();
+  if (world_->scenes().LoadScene(name, mode)) Step();
 }
 
 void HeadlessWorld::Tap(Vector2 position) {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/core/log.h"
-#include "engine/world.h"
+#include "engine/world/world.h"
 
 namespace engine {
 
@@ -20,6 +20,8 @@ class HeadlessWorld {
 
   World& world() { return *world_; }
   World* operator->() { return world_.get(); }
+  ObjectManager& objects() { return world_->objects(); }
+  SceneManager& scenes() { return world_->scenes(); }
   ManualClock& clock() { return *clock_; }
   LogCapture& logs() { return logs_; }
 
@@ -41,10 +43,12 @@ class HeadlessWorld {
     return done();
   }
 
-  SceneObject& CreateObject(std::string name = "New Object") { return world_->CreateObject(std::move(name)); }
+  SceneObject& CreateObject(std::string name = "New Object") {
+    return world_->objects().CreateObject(std::move(name));
+  }
   // Adds a scene to the build list and loads it (it is live after one frame).
   int AddScene(std::string name, SceneBuilder builder) {
-    return world_->AddSceneToBuild(std::move(name), std::move(builder));
+    return world_->scenes().AddSceneToBuild(std::move(name), std::move(builder));
   }
   void LoadSceneNow(const std::string& name, LoadSceneMode mode = LoadSceneMode::Single);
 

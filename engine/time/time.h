@@ -6,6 +6,10 @@
 
 namespace engine {
 
+// Frame times are sums of float deltas; a wait that is due "at 0.5 s" must
+// not miss its frame by a rounding error.
+inline constexpr double kTimeEpsilon = 1e-6;
+
 struct TimeState {
   double time = 0;                  // scaled game time at the start of the frame
   double unscaledTime = 0;          // unscaled time at the start of the frame

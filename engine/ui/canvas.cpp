@@ -3,20 +3,20 @@
 #include <algorithm>
 
 #include "engine/reflect/type_builder.h"
-#include "engine/world.h"
+#include "engine/world/world.h"
 
 namespace engine {
 namespace {
 
-std::vector<Ref<Canvas>>& Enabled() {
-  static std::vector<Ref<Canvas>> canvases;
-  return canvases;
-}
+// The enabled canvases of a world, in enabling order (a world service).
+struct EnabledCanvases {
+  std::vector<Ref<Canvas>> list;
+  uint64_t lastOrder = 0;
+};
 
-uint64_t NextEnableOrder() {
-  static uint64_t order = 0;
-  return ++order;
-}
+EnabledCanvases& Canvases() { return World::Current().Service<EnabledCanvases>(); }
+std::vector<Ref<Canvas>>& Enabled() { return Canvases().list; }
+uint64_t NextEnableOrder() { return ++Canvases().lastOrder; }
 
 }  // namespace
 

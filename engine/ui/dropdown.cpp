@@ -10,7 +10,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
-#include "engine/world.h"
+#include "engine/world/world.h"
 
 namespace engine {
 
@@ -48,15 +48,15 @@ SceneObject& Dropdown::MakeItem(SceneObject& list, int index, float height) {
   const OptionData& option = options[static_cast<size_t>(index)];
   SceneObject* item = nullptr;
   if (const SceneObject* pattern = itemTemplate.get()) {
-    item = &world.Instantiate(*pattern, &list);
+    item = &world.objects().Instantiate(*pattern, &list);
     item->SetActive(true);
   } else {
-    item = &world.CreateObject("Item");
+    item = &world.objects().CreateObject("Item");
     item->SetParent(&list, false);
     item->AddComponent<RectTransform>();
     item->AddComponent<Image>();
     item->AddComponent<Toggle>();
-    SceneObject& label = world.CreateObject("Item Label");
+    SceneObject& label = world.objects().CreateObject("Item Label");
     label.SetParent(item, false);
     label.AddComponent<RectTransform>().StretchToParent();
     label.AddComponent<Text>();
@@ -95,7 +95,7 @@ void Dropdown::Show() {
   World& world = World::Current();
   SceneObject& canvasObject = root->gameObject();
 
-  SceneObject& blocker = world.CreateObject("Blocker");
+  SceneObject& blocker = world.objects().CreateObject("Blocker");
   blocker.SetParent(&canvasObject, false);
   blocker.AddComponent<RectTransform>().StretchToParent();
   blocker.AddComponent<Image>().color = Color::Clear();
@@ -108,7 +108,7 @@ void Dropdown::Show() {
   const Rect area = own->CanvasRect();
   const float height = itemHeight > 0 ? itemHeight : area.height();
   const float listHeight = height * float(options.size());
-  SceneObject& list = world.CreateObject("Dropdown List");
+  SceneObject& list = world.objects().CreateObject("Dropdown List");
   list.SetParent(&canvasObject, false);
   RectTransform& rect = list.AddComponent<RectTransform>();
   rect.anchorMin = rect.anchorMax = {0, 0};
@@ -123,8 +123,8 @@ void Dropdown::Show() {
 
 void Dropdown::Hide() {
   World& world = World::Current();
-  if (SceneObject* list = list_.get()) world.Destroy(*list);
-  if (SceneObject* blocker = blocker_.get()) world.Destroy(*blocker);
+  if (SceneObject* list = list_.get()) world.objects().Destroy(*list);
+  if (SceneObject* blocker = blocker_.get()) world.objects().Destroy(*blocker);
   list_ = nullptr;
   blocker_ = nullptr;
 }

@@ -7,15 +7,17 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/ui/event_dispatch.h"
 #include "engine/ui/graphic.h"
-#include "engine/world.h"
+#include "engine/world/world.h"
 
 namespace engine {
 namespace {
 
-std::vector<Ref<EventSystem>>& Enabled() {
-  static std::vector<Ref<EventSystem>> systems;
-  return systems;
-}
+// The enabled event systems of a world, in enabling order (a world service).
+struct EnabledEventSystems {
+  std::vector<Ref<EventSystem>> list;
+};
+
+std::vector<Ref<EventSystem>>& Enabled() { return World::Current().Service<EnabledEventSystems>().list; }
 
 SceneObject* CommonRoot(SceneObject* a, SceneObject* b) {
   for (SceneObject* x = a; x; x = x->parent())

@@ -8,7 +8,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/text.h"
 #include "engine/ui/utf8.h"
-#include "engine/world.h"
+#include "engine/world/world.h"
 
 namespace engine {
 namespace {

@@ -6,6 +6,7 @@
 #include "engine/platform/platform.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/time/time.h"
+#include "framework/persistence/persistent_data.h"
 
 namespace Quillon {
 
@@ -20,7 +21,7 @@ void ApplicationManager::Awake() {
     engine::Log::Info("Runtime: C++ " + std::to_string(__cplusplus) + ", " +
                       world.platform().operatingSystem);
   world.platform().sleepTimeout = engine::SleepTimeout::NeverSleep;
-  lastScreenOrientation_ = world.prefs().GetInt(LAST_SCREEN_ORIENTATION_KEY, 3);
+  State().lastScreenOrientation = PersistentData::GetInt(LAST_SCREEN_ORIENTATION_KEY, 3);
 }
 
 void ApplicationManager::Start() {
@@ -31,43 +32,45 @@ void ApplicationManager::Update() {
   engine::World& world = engine::World::Current();
   const int orientation = static_cast<int>(world.platform().orientation);
   if (orientation == 0 || orientation == 5 || orientation == 6) return;
-  lastScreenOrientation_ = orientation;
+  State().lastScreenOrientation = orientation;
   // The store skips the disk when the value is unchanged, so this per-frame
   // write costs nothing while the device stays put.
-  world.prefs().SetInt(LAST_SCREEN_ORIENTATION_KEY, orientation);
+  PersistentData::SetInt(LAST_SCREEN_ORIENTATION_KEY, orientation);
 }
 
 void ApplicationManager::OnDestroy() {
   // The time scale saved by a Pause goes with the manager that saved it.
-  if (localInstance.get() == this) paused_ = false;
+  if (RegisteredInstance() == this) State().paused = false;
 }
 
 void ApplicationManager::OnApplicationFocus(bool focused) {
   if (focused) {
-    onGainedFocus.Invoke();
+    State().onGainedFocus.Invoke();
     if (debug) engine::Log::Info("Application has gained focus");
   } else {
-    onLostFocus.Invoke();
+    State().onLostFocus.Invoke();
     if (debug) engine::Log::Info("Application has lost focus");
   }
 }
 
 void ApplicationManager::OnApplicationQuit() {
   // The manager stays reachable while quitting: no quitting flag of its own.
-  onQuit.Invoke();
+  State().onQuit.Invoke();
 }
 
 void ApplicationManager::Pause() {
-  if (paused_) return;
+  ApplicationState& state = State();
+  if (state.paused) return;
   resumeTimeScale = engine::Time::TimeScale();
   engine::Time::SetTimeScale(pausedTimeScale);
-  onPause.Invoke();
-  paused_ = true;
+  state.onPause.Invoke();
+  state.paused = true;
 }
 
 void ApplicationManager::Resume() {
-  if (!paused_) return;
-  paused_ = false;
+  ApplicationState& state = State();
+  if (!state.paused) return;
+  state.paused = false;
   engine::Time::SetTimeScale(resumeTimeScale);
 }
 
@@ -85,9 +88,9 @@ void ApplicationManager::PopHistory() {
 int ApplicationManager::ConvertSecondsToFPS(float seconds) {
   ApplicationManager* manager = Instance();
   const int fps = manager ? manager->targetFrameRate : 30;
-  const double frames = std::fabs(std::trunc(static_cast<double>(fps) * static_cast<double>(seconds)));
+  const float frames = std::fabs(std::trunc(static_cast<float>(fps) * seconds));
   if (!(frames >= 1)) return 1;  // also NaN
-  if (frames >= static_cast<double>(INT_MAX)) return INT_MAX;
+  if (frames >= static_cast<float>(INT_MAX)) return INT_MAX;
   return static_cast<int>(frames);
 }
 

@@ -24,14 +24,15 @@ class ApplicationManager : public engine::ComponentOf<ApplicationManager, Single
   float resumeTimeScale = 0;
   std::vector<std::function<void()>> history;
 
-  // Process-wide state and notifications. The events take subscriptions from
-  // any thread (lock-free swap of the handler list).
-  static bool paused() { return paused_; }
-  static int LastScreenOrientation() { return lastScreenOrientation_; }
-  static inline engine::AtomicCallbackList<> onPause;
-  static inline engine::AtomicCallbackList<> onLostFocus;
-  static inline engine::AtomicCallbackList<> onGainedFocus;
-  static inline engine::AtomicCallbackList<> onQuit;
+  // Application-wide state and notifications (of the current world). The
+  // events take subscriptions from any thread that holds them (lock-free swap
+  // of the handler list).
+  static bool paused() { return State().paused; }
+  static int LastScreenOrientation() { return State().lastScreenOrientation; }
+  static engine::AtomicCallbackList<>& onPause() { return State().onPause; }
+  static engine::AtomicCallbackList<>& onLostFocus() { return State().onLostFocus; }
+  static engine::AtomicCallbackList<>& onGainedFocus() { return State().onGainedFocus; }
+  static engine::AtomicCallbackList<>& onQuit() { return State().onQuit; }
 
   void Pause();
   void Resume();
@@ -40,7 +41,8 @@ class ApplicationManager : public engine::ComponentOf<ApplicationManager, Single
   void AddHistory(std::function<void()> action);
   // Runs the most recent action of the history; nothing when it is empty.
   void PopHistory();
-  // Frames that `seconds` lasts at the manager's target frame rate, at least 1.
+  // Frames that `seconds` lasts at the manager's target frame rate, at least 1
+  // (computed in single precision, as the frame rate is a float there).
   static int ConvertSecondsToFPS(float seconds);
 
   void Awake() override;
@@ -51,8 +53,16 @@ class ApplicationManager : public engine::ComponentOf<ApplicationManager, Single
   void OnApplicationQuit() override;
 
  private:
-  static inline bool paused_ = false;
-  static inline int lastScreenOrientation_ = 3;
+  // The application manager's part of a world (a world service).
+  struct ApplicationState {
+    bool paused = false;
+    int lastScreenOrientation = 3;
+    engine::AtomicCallbackList<> onPause;
+    engine::AtomicCallbackList<> onLostFocus;
+    engine::AtomicCallbackList<> onGainedFocus;
+    engine::AtomicCallbackList<> onQuit;
+  };
+  static ApplicationState& State() { return engine::World::Current().Service<ApplicationState>(); }
 };
 
 }  // namespace Quillon

@@ -2,7 +2,7 @@
 // Turns the application's pause, resume and focus notifications into
 // reaction lists configured per scene (a scene component, global namespace).
 #include "engine/reflect/reaction_list.h"
-#include "engine/world.h"
+#include "engine/world/world.h"
 
 class ApplicationPauseEvents : public engine::ComponentOf<ApplicationPauseEvents> {
  public:

@@ -42,27 +42,18 @@ constexpr uint64_t kMaxBundleDocumentBytes = uint64_t{64} << 20;
 
 }  // namespace
 
-void AssetManager::SetDocumentReader(AssetDocumentReader reader) { reader_ = std::move(reader); }
+AssetManager::AssetState::AssetState(engine::World& world)
+    : assets(world.Service<engine::AssetRegistry>()),
+      content(world, assets),
+      patchContent(world, patchAssets) {}
 
-engine::ContentLibrary& AssetManager::Content() {
-  engine::World& world = engine::World::Current();
-  if (!content_ || contentWorld_ != world.id()) {
-    // Libraries load into a world; a new world (a test) starts afresh.
-    patchContent_.reset();
-    content_.reset();
-    if (!assets_) assets_ = std::make_unique<engine::AssetRegistry>();
-    if (!patchAssets_) patchAssets_ = std::make_unique<engine::AssetRegistry>();
-    content_ = std::make_unique<engine::ContentLibrary>(world, *assets_);
-    patchContent_ = std::make_unique<engine::ContentLibrary>(world, *patchAssets_);
-    contentWorld_ = world.id();
-  }
-  return *content_;
-}
+AssetManager::AssetState& AssetManager::State() { return engine::World::Current().Service<AssetState>(); }
 
-engine::AssetRegistry& AssetManager::Assets() {
-  if (!assets_) assets_ = std::make_unique<engine::AssetRegistry>();
-  return *assets_;
-}
+void AssetManager::SetDocumentReader(AssetDocumentReader reader) { State().reader = std::move(reader); }
+
+engine::ContentLibrary& AssetManager::Content() { return State().content; }
+
+engine::AssetRegistry& AssetManager::Assets() { return State().assets; }
 
 void AssetManager::ReadWithLibrary(engine::ContentLibrary& library,
                                    const std::vector<AssetDocument>& documents,
@@ -80,12 +71,9 @@ void AssetManager::ReadWithLibrary(engine::ContentLibrary& library,
 bool AssetManager::ReadDocuments(const std::vector<AssetDocument>& documents,
                                  std::vector<engine::Object*>& into, std::string& error, bool patches) {
   std::vector<std::string> errors;
-  if (reader_) {
-    reader_(documents, into, errors);
-  } else {
-    Content();
-    ReadWithLibrary(patches ? *patchContent_ : *content_, documents, into, errors);
-  }
+  AssetState& state = State();
+  if (state.reader) state.reader(documents, into, errors);
+  else ReadWithLibrary(patches ? state.patchContent : state.content, documents, into, errors);
   // A malformed document costs only itself: the reader keeps nothing of it.
   for (const std::string& line : errors) engine::Log::Error("Could not load asset document " + line);
   if (!errors.empty()) error = errors.front();
@@ -99,7 +87,8 @@ void AssetManager::Initialize() {
 }
 
 void AssetManager::Initialize(const fs::path& resourceFolder) {
-  if (resourcesLoaded_) {
+  AssetState& state = State();
+  if (state.resourcesLoaded) {
     // A second start-up hook would register every built-in key again.
     engine::Log::Warning("The built-in resources are already loaded");
     return;
@@ -120,10 +109,10 @@ void AssetManager::Initialize(const fs::path& resourceFolder) {
       engine::Log::Error("Could not load asset documents: " + e.ToString());
   }
   std::string error;
-  if (!documents.empty()) ReadDocuments(documents, allResources_, error);
-  resourcesLoaded_ = true;
-  onResourcesLoaded_.Invoke();
-  onResourcesLoaded_.Clear();
+  if (!documents.empty()) ReadDocuments(documents, state.allResources, error);
+  state.resourcesLoaded = true;
+  state.onResourcesLoaded.Invoke();
+  state.onResourcesLoaded.Clear();
 }
 
 void AssetManager::InvokeOnResourcesLoaded(std::function<void()> action) {
@@ -131,8 +120,9 @@ void AssetManager::InvokeOnResourcesLoaded(std::function<void()> action) {
     engine::Log::Error("Can't invoke an empty action");
     return;
   }
-  if (resourcesLoaded_) action();
-  else onResourcesLoaded_.Subscribe(std::move(action));
+  AssetState& state = State();
+  if (state.resourcesLoaded) action();
+  else state.onResourcesLoaded.Subscribe(std::move(action));
 }
 
 void AssetManager::InvokeOnAssetsLoaded(std::function<void()> action) {
@@ -140,13 +130,14 @@ void AssetManager::InvokeOnAssetsLoaded(std::function<void()> action) {
     engine::Log::Error("Can't invoke an empty action");
     return;
   }
-  if (assetsReady_) action();
-  else onAssetsLoaded_.Subscribe(std::move(action));
+  AssetState& state = State();
+  if (state.assetsReady) action();
+  else state.onAssetsLoaded.Subscribe(std::move(action));
 }
 
 void AssetManager::AddAssets(const std::vector<engine::Object*>& objects) {
   for (engine::Object* o : objects)
-    if (o) allContent_.push_back(o);
+    if (o) State().allContent.push_back(o);
 }
 
 bool AssetManager::ReadBundle(const engine::BundleArchive& bundle, bool isPatch, std::string& error) {
@@ -184,7 +175,8 @@ bool AssetManager::ReadBundle(const engine::BundleArchive& bundle, bool isPatch,
   std::vector<engine::Object*> assets;
   const bool ok = ReadDocuments(documents, assets, error, isPatch);
   if (!isPatch) {
-    allContent_.insert(allContent_.end(), assets.begin(), assets.end());
+    std::vector<engine::Object*>& content = State().allContent;
+    content.insert(content.end(), assets.begin(), assets.end());
   } else {
     for (engine::Object* asset : assets)
       if (auto* patchable = dynamic_cast<IPatchable*>(asset)) patchable->ApplyPatch();
@@ -195,25 +187,10 @@ bool AssetManager::ReadBundle(const engine::BundleArchive& bundle, bool isPatch,
 void AssetManager::MarkAssetsReady() {
   // Ready is set before the announcement, so that an action asked for while
   // it runs is run at once instead of joining a list about to be cleared.
-  assetsReady_ = true;
-  onAssetsLoaded_.Invoke();
-  onAssetsLoaded_.Clear();
-}
-
-void AssetManager::Reset() {
-  allResources_.clear();
-  allContent_.clear();
-  resourcesLoaded_ = false;
-  assetsReady_ = false;
-  onResourcesLoaded_.Clear();
-  onAssetsLoaded_.Clear();
-  reader_ = nullptr;
-  patchContent_.reset();
-  content_.reset();
-  patchAssets_.reset();
-  assets_.reset();
-  contentWorld_ = 0;
-  Key::ResetRegistry();
+  AssetState& state = State();
+  state.assetsReady = true;
+  state.onAssetsLoaded.Invoke();
+  state.onAssetsLoaded.Clear();
 }
 
 std::string AssetManager::TaskMessage() const { return loader_ ? loader_->TaskMessage() : std::string(); }

@@ -73,13 +73,13 @@ class AssetManager : public engine::ComponentOf<AssetManager, Singleton<AssetMan
         http(other.http),
         serverDeadline(other.serverDeadline) {}
 
-  // --- Process-wide state ----------------------------------------------------
-  static const std::vector<engine::Object*>& allResources() { return allResources_; }
-  static const std::vector<engine::Object*>& allContent() { return allContent_; }
-  static bool ResourcesLoaded() { return resourcesLoaded_; }
-  static bool AssetsReady() { return assetsReady_; }
-  static engine::CallbackList<>& OnResourcesLoaded() { return onResourcesLoaded_; }
-  static engine::CallbackList<>& OnAssetsLoaded() { return onAssetsLoaded_; }
+  // --- Application-wide state (of the current world) -------------------------
+  static const std::vector<engine::Object*>& allResources() { return State().allResources; }
+  static const std::vector<engine::Object*>& allContent() { return State().allContent; }
+  static bool ResourcesLoaded() { return State().resourcesLoaded; }
+  static bool AssetsReady() { return State().assetsReady; }
+  static engine::CallbackList<>& OnResourcesLoaded() { return State().onResourcesLoaded; }
+  static engine::CallbackList<>& OnAssetsLoaded() { return State().onAssetsLoaded; }
 
   // The start-up hook, before the first scene: reads every asset document
   // under `resourceFolder` (default: <read-only data>/resources) into
@@ -94,11 +94,11 @@ class AssetManager : public engine::ComponentOf<AssetManager, Singleton<AssetMan
 
   template <class T>
   static std::vector<T*> LoadAllResources() {
-    return Filter<T>(allResources_);
+    return Filter<T>(allResources());
   }
   template <class T>
   static std::vector<T*> LoadAllContent() {
-    return Filter<T>(allContent_);
+    return Filter<T>(allContent());
   }
   template <class T>
   static std::vector<T*> LoadAll() {
@@ -121,11 +121,8 @@ class AssetManager : public engine::ComponentOf<AssetManager, Singleton<AssetMan
   // through (templates and scenes of resource documents are found there).
   static engine::ContentLibrary& Content();
   // The registry that owns the assets of the default reader, for the life of
-  // the application (until Reset).
+  // the application: the world's asset registry.
   static engine::AssetRegistry& Assets();
-  // Forgets every asset, flag, waiting action and the key registry (a fresh
-  // application start; tests).
-  static void Reset();
 
   // ITask
   std::string TaskKey() const override { return std::string(TaskObserver::LOADING_GENERIC); }
@@ -159,18 +156,25 @@ class AssetManager : public engine::ComponentOf<AssetManager, Singleton<AssetMan
   std::unique_ptr<AssetListLoader> loader_;
   bool registered_ = false;
 
-  static inline std::vector<engine::Object*> allResources_;
-  static inline std::vector<engine::Object*> allContent_;
-  static inline bool resourcesLoaded_ = false;
-  static inline bool assetsReady_ = false;
-  static inline engine::CallbackList<> onResourcesLoaded_;
-  static inline engine::CallbackList<> onAssetsLoaded_;
-  static inline AssetDocumentReader reader_;
-  static inline std::unique_ptr<engine::ContentLibrary> content_;
-  static inline std::unique_ptr<engine::ContentLibrary> patchContent_;
-  static inline std::unique_ptr<engine::AssetRegistry> assets_;
-  static inline std::unique_ptr<engine::AssetRegistry> patchAssets_;
-  static inline uint64_t contentWorld_ = 0;
+  // The asset manager's part of a world (a world service): what was read,
+  // the announcements, and the libraries that read it. Patches go to a
+  // registry of their own, since a patch carries the id and often the name
+  // of the key it updates.
+  struct AssetState {
+    explicit AssetState(engine::World& world);
+    std::vector<engine::Object*> allResources;
+    std::vector<engine::Object*> allContent;
+    bool resourcesLoaded = false;
+    bool assetsReady = false;
+    engine::CallbackList<> onResourcesLoaded;
+    engine::CallbackList<> onAssetsLoaded;
+    AssetDocumentReader reader;
+    engine::AssetRegistry& assets;  // the world's
+    engine::ContentLibrary content;
+    engine::AssetRegistry patchAssets;
+    engine::ContentLibrary patchContent;
+  };
+  static AssetState& State();
 };
 
 }  // namespace Quillon

@@ -7,7 +7,7 @@
 #include <typeindex>
 #include <unordered_map>
 
-#include "engine/world.h"
+#include "engine/world/world.h"
 
 namespace Quillon {
 

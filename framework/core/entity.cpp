@@ -4,16 +4,23 @@
 #include <unordered_set>
 
 #include "engine/scene/scene_object.h"
+#include "engine/world/world.h"
 #include "framework/persistence/persistent_data.h"
 
 namespace Quillon {
 namespace {
 
-// Never destroyed: identifications of surviving objects deregister at the very end.
-std::unordered_map<int32_t, std::vector<engine::Ref<engine::SceneObject>>>& entityObjects() {
-  static auto* objects = new std::unordered_map<int32_t, std::vector<engine::Ref<engine::SceneObject>>>;
-  return *objects;
-}
+// The scene objects that represent entities in a world, by entity id, and
+// the entity notifications (a world service).
+struct EntityObjects {
+  std::unordered_map<int32_t, std::vector<engine::Ref<engine::SceneObject>>> byId;
+  engine::CallbackList<Entity&, engine::SceneObject&> onEntityRegistered;
+  engine::CallbackList<Entity&, engine::SceneObject&> onEntityDeregistered;
+  engine::CallbackList<Entity&> onEntityUnlocked;
+};
+
+EntityObjects& State() { return engine::World::Current().Service<EntityObjects>(); }
+auto& entityObjects() { return State().byId; }
 
 }  // namespace
 
@@ -34,7 +41,7 @@ bool Entity::IsUnlocked() const { return unlockedByDefault || PersistentData::Ge
 void Entity::Unlock() {
   if (PersistentData::GetInt(PrefsKey(), DefaultUnlockValue()) == 1) return;
   PersistentData::SetInt(PrefsKey(), 1);
-  onEntityUnlocked.Invoke(*this);
+  State().onEntityUnlocked.Invoke(*this);
 }
 
 void Entity::Lock() { PersistentData::SetInt(PrefsKey(), 0); }
@@ -97,18 +104,29 @@ Entity& Entity::GetRoot() {
 
 void Entity::RegisterEntity(Entity& entity, engine::SceneObject& object) {
   entityObjects()[entity.id].emplace_back(object);
-  onEntityRegistered.Invoke(entity, object);
+  State().onEntityRegistered.Invoke(entity, object);
 }
 
 void Entity::DeregisterEntity(Entity& entity, engine::SceneObject& object) {
+  // Identifications of surviving objects deregister while their world goes.
+  engine::World* world = engine::World::TryCurrent();
+  if (!world || !world->FindService<EntityObjects>()) return;
   auto it = entityObjects().find(entity.id);
   if (it == entityObjects().end()) return;
   auto& list = it->second;
   auto found = std::find_if(list.begin(), list.end(), [&](const auto& ref) { return ref.get() == &object; });
   if (found == list.end()) return;
   list.erase(found);
-  onEntityDeregistered.Invoke(entity, object);
+  State().onEntityDeregistered.Invoke(entity, object);
 }
+
+engine::CallbackList<Entity&, engine::SceneObject&>& Entity::onEntityRegistered() {
+  return State().onEntityRegistered;
+}
+engine::CallbackList<Entity&, engine::SceneObject&>& Entity::onEntityDeregistered() {
+  return State().onEntityDeregistered;
+}
+engine::CallbackList<Entity&>& Entity::onEntityUnlocked() { return State().onEntityUnlocked; }
 
 const std::vector<engine::Ref<engine::SceneObject>>& Entity::FindEnityObjects(const Entity& entity) {
   static const std::vector<engine::Ref<engine::SceneObject>> none;

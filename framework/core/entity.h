@@ -94,15 +94,15 @@ class Entity : public Key, public ISaveData {
   // back on itself stops at the last entity before the repeat.
   Entity& GetRoot();
 
-  // --- Scene objects (process-wide) ----------------------------------------
+  // --- Scene objects (of the current world) ---------------------------------
   static void RegisterEntity(Entity& entity, engine::SceneObject& object);
   // Removes the first registration of `object`; nothing when it is not registered.
   static void DeregisterEntity(Entity& entity, engine::SceneObject& object);
   // The live list for the entity's id (empty when none was registered).
   static const std::vector<engine::Ref<engine::SceneObject>>& FindEnityObjects(const Entity& entity);
-  static inline engine::CallbackList<Entity&, engine::SceneObject&> onEntityRegistered;
-  static inline engine::CallbackList<Entity&, engine::SceneObject&> onEntityDeregistered;
-  static inline engine::CallbackList<Entity&> onEntityUnlocked;
+  static engine::CallbackList<Entity&, engine::SceneObject&>& onEntityRegistered();
+  static engine::CallbackList<Entity&, engine::SceneObject&>& onEntityDeregistered();
+  static engine::CallbackList<Entity&>& onEntityUnlocked();
 
  private:
   int32_t DefaultUnlockValue() const { return unlockedByDefault ? 1 : 0; }

@@ -3,7 +3,7 @@
 // (creation, first frame, each enable, or only when called).
 #include <vector>
 
-#include "engine/world.h"
+#include "engine/world/world.h"
 
 namespace Quillon {
 

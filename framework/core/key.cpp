@@ -7,11 +7,13 @@
 #include "engine/core/log.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/component.h"
+#include "engine/world/world.h"
 #include "framework/persistence/persistent_data.h"
 
 namespace Quillon {
 namespace {
 
+// The keys registered in a world (a world service). It does not own them.
 struct Registry {
   std::vector<Key*> order;
   std::unordered_map<int32_t, Key*> byId;
@@ -19,11 +21,7 @@ struct Registry {
   bool ready = false;
 };
 
-// Never destroyed: keys owned by other statics may end after it would.
-Registry& registry() {
-  static Registry* instance = new Registry;
-  return *instance;
-}
+Registry& registry() { return engine::World::Current().Service<Registry>(); }
 
 [[noreturn]] void ThrowUnsupported(const AnyValue& value) {
   throw std::invalid_argument("Saving data of type " + TypeNameOf(value) + " is not supported");
@@ -54,7 +52,11 @@ Key::Key(const Key& other) : id(other.id), debug(other.debug), savedData(other.s
 }
 
 Key::~Key() {
-  Registry& r = registry();
+  // A key that outlives its world has no registry left to leave.
+  engine::World* world = engine::World::TryCurrent();
+  Registry* found = world ? world->FindService<Registry>() : nullptr;
+  if (!found) return;
+  Registry& r = *found;
   auto it = r.byId.find(id);
   if (it == r.byId.end() || it->second != this) return;
   r.byId.erase(it);
@@ -170,14 +172,6 @@ Key* Key::GetKey(std::string_view assetName) {
 }
 
 const std::vector<Key*>& Key::AllKeys() { return registry().order; }
-
-void Key::ResetRegistry() {
-  Registry& r = registry();
-  r.order.clear();
-  r.byId.clear();
-  r.onKeysReady.Clear();
-  r.ready = false;
-}
 
 }  // namespace Quillon
 

@@ -1,7 +1,7 @@
 #pragma once
-// Keys: authored assets with a stable integer id, registered in one
-// process-wide registry so that code, saved data and downloaded patches can
-// refer to them by id. A key saves small values in the preference store
+// Keys: authored assets with a stable integer id, registered in the
+// application's key registry (a service of the world) so that code, saved
+// data and downloaded patches can refer to them by id. A key saves small values in the preference store
 // under its id, can be patched by a newer copy of itself, and shows a
 // display name derived from its asset name.
 //
@@ -103,9 +103,6 @@ class Key : public engine::Asset, public IPatchable {
   }
   // Registered keys in registration order.
   static const std::vector<Key*>& AllKeys();
-  // Forgets every registration, the ready state and the waiting actions (a
-  // fresh application start; tests).
-  static void ResetRegistry();
 
  private:
   std::string cachedName_;

@@ -4,18 +4,18 @@
 #include <map>
 #include <vector>
 
+#include "engine/world/world.h"
+
 namespace Quillon {
 namespace {
 
+// The loading tasks of a world (a world service).
 struct Registry {
   std::map<std::string, std::vector<ITask*>, std::less<>> tasks;
   engine::CallbackList<> onTasksUpdated;
 };
 
-Registry& State() {
-  static Registry registry;
-  return registry;
-}
+Registry& State() { return engine::World::Current().Service<Registry>(); }
 
 // The list of a key, made empty on first use.
 std::vector<ITask*>& ListOf(std::string_view key) {
@@ -62,10 +62,5 @@ float TaskObserver::GetLoadedPercent(std::string_view key) {
 int TaskObserver::GetTaskCount(std::string_view key) { return static_cast<int>(ListOf(key).size()); }
 
 engine::CallbackList<>& TaskObserver::OnTasksUpdated() { return State().onTasksUpdated; }
-
-void TaskObserver::Reset() {
-  State().tasks.clear();
-  State().onTasksUpdated.Clear();
-}
 
 }  // namespace Quillon

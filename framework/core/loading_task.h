@@ -2,7 +2,8 @@
 // Loading tasks: anything that loads (the asset manager, the scene loader,
 // the level selection screen) registers an ITask under a task key while it
 // works and deregisters it when done; loading displays read the combined
-// message and progress of a key. Main thread only.
+// message and progress of a key. The lists belong to the current world.
+// Main thread only.
 //
 // The observer keeps plain pointers: a task deregisters itself before it is
 // destroyed.
@@ -43,9 +44,6 @@ class TaskObserver {
 
   // Raised after every successful register or deregister.
   static engine::CallbackList<>& OnTasksUpdated();
-
-  // Forgets every task and handler (for tests and shutdown).
-  static void Reset();
 };
 
 }  // namespace Quillon

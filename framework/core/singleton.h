@@ -5,6 +5,10 @@
 // survives scene loads. A second instance is removed at creation and raises
 // DuplicateSingletonException out of its Awake.
 //
+// The registered instance and the quitting flag of each singleton type are
+// kept per world (a world service), so a new world starts with no instance
+// and not quitting.
+//
 // Concrete singletons derive as
 //   class AudioManager : public engine::ComponentOf<AudioManager, Quillon::Singleton<AudioManager>>
 // and call Singleton<T>::Awake() first when they override Awake.
@@ -12,13 +16,21 @@
 #include <string>
 
 #include "engine/core/log.h"
-#include "engine/world.h"
+#include "engine/world/world.h"
 
 namespace Quillon {
 
 namespace detail {
 std::string TypeFullName(const std::type_info& type);
-}
+
+// One singleton type's state in one world: the registered instance, and
+// the flag set once the application has begun to quit.
+template <class T>
+struct SingletonSlot {
+  engine::Ref<T> instance;
+  bool quitting = false;
+};
+}  // namespace detail
 
 template <class T>
 class Singleton : public engine::Component {
@@ -36,20 +48,21 @@ class Singleton : public engine::Component {
 
   static T* Instance() {
     engine::World& world = engine::World::Current();
+    engine::Ref<T>& localInstance = world.Service<detail::SingletonSlot<T>>().instance;
     if (Quiting()) {
       engine::Log::Info("Trying to access instance of type " + detail::TypeFullName(typeid(T)) +
                         " while the application is exiting, this is not allowed and will return null");
       return nullptr;
     }
     if (!localInstance) {
-      if (T* found = world.FindObjectOfType<T>()) localInstance = found;
+      if (T* found = world.objects().FindObjectOfType<T>()) localInstance = found;
     }
     if (!localInstance) {
       const std::string name = detail::TypeFullName(typeid(T));
-      engine::SceneObject& object = world.CreateObject(name);
+      engine::SceneObject& object = world.objects().CreateObject(name);
       T& created = object.AddComponent<T>();
       localInstance = &created;
-      world.DontDestroyOnLoad(object);
+      world.objects().DontDestroyOnLoad(object);
       engine::Log::Info(
           "No instance of type " + name +
           " exists in the scene, adding a new one now with the DontDestroyOnLoad functionality");
@@ -57,25 +70,36 @@ class Singleton : public engine::Component {
     return localInstance.get();
   }
 
-  // Set once the application has begun to quit (for the current world).
+  // Set once the application has begun to quit.
   static bool Quiting() {
     engine::World* world = engine::World::TryCurrent();
-    return world && quitingWorld == world->id();
+    if (!world) return false;
+    const detail::SingletonSlot<T>* slot = world->FindService<detail::SingletonSlot<T>>();
+    return slot && slot->quitting;
   }
 
   void Awake() override {
+    engine::World& world = engine::World::Current();
+    engine::Ref<T>& localInstance = world.Service<detail::SingletonSlot<T>>().instance;
     if (localInstance && localInstance.get() != this) {
-      engine::World::Current().Destroy(*this);
+      world.objects().Destroy(*this);
       throw DuplicateSingletonException(gameObject());
     }
     localInstance = static_cast<T*>(this);
   }
 
-  void OnApplicationQuit() override { quitingWorld = engine::World::Current().id(); }
+  void OnApplicationQuit() override {
+    engine::World::Current().Service<detail::SingletonSlot<T>>().quitting = true;
+  }
 
  protected:
-  static inline engine::Ref<T> localInstance;
-  static inline uint64_t quitingWorld = 0;
+  // The registered instance of the current world, or none.
+  static T* RegisteredInstance() {
+    engine::World* world = engine::World::TryCurrent();
+    if (!world) return nullptr;
+    const detail::SingletonSlot<T>* slot = world->FindService<detail::SingletonSlot<T>>();
+    return slot ? slot->instance.get() : nullptr;
+  }
 };
 
 }  // namespace Quillon

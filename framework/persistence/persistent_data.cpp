@@ -1,33 +1,10 @@
 #include "framework/persistence/persistent_data.h"
 
 #include "engine/core/log.h"
-#include "engine/storage/memory_preference_store.h"
-#include "engine/world.h"
+#include "engine/world/world.h"
 
 namespace Quillon {
-namespace {
-
-engine::PreferenceStore* explicitStore = nullptr;
-
-engine::PreferenceStore& FallbackStore() {
-  static engine::MemoryPreferenceStore store;
-  static bool reported = false;
-  if (!reported) {
-    reported = true;
-    engine::Log::Error("PersistentData has no preference store: values are kept in memory for this run only");
-  }
-  return store;
-}
-
-}  // namespace
-
-void PersistentData::SetStore(engine::PreferenceStore* store) { explicitStore = store; }
-
-engine::PreferenceStore& PersistentData::Store() {
-  if (explicitStore) return *explicitStore;
-  if (engine::World* world = engine::World::TryCurrent()) return world->prefs();
-  return FallbackStore();
-}
+engine::PreferenceStore& PersistentData::Store() { return engine::World::Current().prefs(); }
 
 int32_t PersistentData::GetInt(std::string_view key, int32_t defaultValue) {
   return Store().GetInt(key, defaultValue);

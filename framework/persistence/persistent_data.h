@@ -5,7 +5,9 @@
 // of the game; Save makes everything written so far survive a power cut too
 // (the engine also syncs at pause, focus loss, quit and every few seconds).
 //
-// The store is the one set with SetStore, else the current world's.
+// The store is the current world's (`World::prefs()`): the framework reads
+// and writes preferences only through this facade, the engine through the
+// world.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -41,11 +43,7 @@ class PersistentData {
   // Runs `action` once saving fails; at once when it already has.
   static void InvokeOnSavingFailed(std::function<void()> action);
 
-  // Uses `store` from now on (nullptr: back to the current world's). The
-  // store is not owned and must outlive its use here.
-  static void SetStore(engine::PreferenceStore* store);
-  // The store in use. Without a world and without a set store, a memory
-  // store (reported once as an error) keeps values for this process only.
+  // The current world's store.
   static engine::PreferenceStore& Store();
 };
 

@@ -1,7 +1,7 @@
 #include "framework/persistence/persistent_data_filter.h"
 
 #include "engine/core/log.h"
-#include "engine/world.h"
+#include "engine/world/world.h"
 #include "framework/persistence/persistent_data.h"
 
 namespace Quillon::Utility {
@@ -36,7 +36,7 @@ void PreferenceFilter::OnEnable() {
       gameObject().SetActive(pass);
       break;
     case StateMethod::Destroy:
-      if (!pass) engine::World::Current().Destroy(gameObject());
+      if (!pass) engine::World::Current().objects().Destroy(gameObject());
       break;
     case StateMethod::None:
       if (pass)

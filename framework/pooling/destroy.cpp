@@ -55,17 +55,17 @@ void Destroy::Trigger(bool playEffect) {
   const engine::Vector3 effectPosition = transform().position() + destroyEffectOffset;
   if (destroyComponent) {
     for (const engine::Ref<engine::Component>& component : components)
-      if (component) world.Destroy(*component);
+      if (component) world.objects().Destroy(*component);
   } else if (Poolable* own = poolable.get()) {
     own->Kill();
   } else {
-    world.Destroy(gameObject());
+    world.objects().Destroy(gameObject());
   }
   if (playEffect) {
     if (Poolable* effect = effectPoolable.get()) {
       PoolManager::Spawn(*effect, effectPosition, effect->transform().rotation());
     } else if (engine::SceneObject* effect = destroyEffect.get()) {
-      world.Instantiate(*effect, effectPosition, effect->transform().rotation());
+      world.objects().Instantiate(*effect, effectPosition, effect->transform().rotation());
     }
   }
   onDestroy.Invoke();
@@ -80,7 +80,7 @@ void Destroy::TriggerDestroyChildren(bool playEffect) {
   for (const engine::Ref<engine::SceneObject>& child : children) {
     if (!child) continue;
     if (Destroy* trigger = child->GetComponent<Destroy>()) trigger->Trigger(playEffect);
-    else engine::World::Current().Destroy(*child);
+    else engine::World::Current().objects().Destroy(*child);
   }
 }
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/reflect/reaction_list.h"
-#include "engine/world.h"
+#include "engine/world/world.h"
 #include "framework/core/spawnable.h"
 #include "framework/pooling/poolable.h"
 

@@ -40,7 +40,7 @@ void Pool::Initialize() {
     engine::Log::Error(message);
     // The object may be running this very callback (Awake): the engine
     // destroys it at the end of the frame; it is out of the registry now.
-    engine::World::Current().Destroy(gameObject());
+    engine::World::Current().objects().Destroy(gameObject());
     throw DuplicatePoolException(message);
   }
   if (debug) engine::Log::Info("Registered pool " + Name());
@@ -57,7 +57,7 @@ void Pool::Populate() {
 Poolable& Pool::NewPoolable(bool active) {
   engine::World& world = engine::World::Current();
   const engine::SceneObject& original = poolableTemplate->gameObject();
-  engine::SceneObject& copy = world.Instantiate(original, &gameObject(), true);
+  engine::SceneObject& copy = world.objects().Instantiate(original, &gameObject(), true);
   Poolable& poolable = *copy.GetComponent<Poolable>();
   pool.emplace_back(poolable);
   if (!active) Hide(poolable);
@@ -128,7 +128,7 @@ void Pool::CheckPoolSize() {
     if (debug) engine::Log::Info("Shrinking pool " + Name() + " as its size is over the desired size");
     engine::Ref<Poolable> idle = pool.back();
     pool.pop_back();
-    if (Poolable* copy = idle.get()) engine::World::Current().Destroy(copy->gameObject());
+    if (Poolable* copy = idle.get()) engine::World::Current().objects().Destroy(copy->gameObject());
     return;
   }
   if (TotalPoolableCount() < desiredSize) NewPoolable(false);

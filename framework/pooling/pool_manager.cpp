@@ -1,6 +1,6 @@
 #include "framework/pooling/pool_manager.h"
 
-#include "engine/world.h"
+#include "engine/world/world.h"
 
 namespace Quillon::Pooling {
 namespace {
@@ -33,12 +33,13 @@ void PoolManager::DeRegister(Pool& pool) {
 Pool& PoolManager::GetPool(Poolable& poolableTemplate) {
   if (Pool* found = Find(poolableTemplate)) return *found;
   engine::World& world = engine::World::Current();
-  for (Pool* placed : world.FindObjectsOfType<Pool>())
+  for (Pool* placed : world.objects().FindObjectsOfType<Pool>())
     if (placed->poolableTemplate && !Find(*placed->poolableTemplate)) placed->Initialize();
   if (Pool* found = Find(poolableTemplate)) return *found;
   // Made at its defaults: its creation-time Initialize ran before the template
   // was set, so it stays unregistered until the next look-up finds it.
-  engine::SceneObject& object = world.CreateObject(poolableTemplate.gameObject().GetName() + " Pool");
+  engine::SceneObject& object =
+      world.objects().CreateObject(poolableTemplate.gameObject().GetName() + " Pool");
   Pool& made = object.AddComponent<Pool>();
   made.poolableTemplate = poolableTemplate;
   return made;

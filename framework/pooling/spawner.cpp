@@ -114,7 +114,7 @@ void Spawner::Spawn() {
       onSpawn.Invoke(engine::Value(&copy->gameObject()));
     }
   } else {
-    engine::SceneObject& copy = world.Instantiate(*original, position, rotation, spawnParent.get());
+    engine::SceneObject& copy = world.objects().Instantiate(*original, position, rotation, spawnParent.get());
     copy.transform().SetLocalScale(scale);
     cleanupObjects.emplace_back(&copy);
     onSpawn.Invoke(engine::Value(&copy));
@@ -167,7 +167,7 @@ void Spawner::CleanUp() {
     engine::Object* spawned = entry.get();
     if (!spawned) continue;
     if (auto* pooled = dynamic_cast<Poolable*>(spawned)) pooled->Kill();
-    else world.Destroy(*spawned);
+    else world.objects().Destroy(*spawned);
   }
   cleanupObjects.clear();
 }

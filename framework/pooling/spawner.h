@@ -9,7 +9,7 @@
 
 #include "engine/reflect/reaction_list.h"
 #include "engine/routine/routine.h"
-#include "engine/world.h"
+#include "engine/world/world.h"
 #include "framework/pooling/poolable.h"
 #include "framework/pooling/target.h"
 #include "framework/pooling/template_collection.h"

@@ -1,7 +1,7 @@
 #include "framework/pooling/template_collection.h"
 
 #include "engine/reflect/type_builder.h"
-#include "engine/world.h"
+#include "engine/world/world.h"
 
 namespace Quillon::Pooling {
 

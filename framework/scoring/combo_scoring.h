@@ -10,7 +10,7 @@
 #include "engine/core/callback_list.h"
 #include "engine/reflect/reaction_list.h"
 #include "engine/routine/routine.h"
-#include "engine/world.h"
+#include "engine/world/world.h"
 #include "framework/core/entity.h"
 #include "framework/core/key.h"
 #include "framework/core/points.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Adds `multiplier` × `points` (truncated toward zero) to a score, at start
 // when `addOnStart`, or whenever Add is called.
-#include "engine/world.h"
+#include "engine/world/world.h"
 #include "framework/scoring/score.h"
 
 namespace Quillon::Scoring {

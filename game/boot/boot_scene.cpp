@@ -61,11 +61,11 @@ void RunStartUpHooks(engine::World&) {
 }
 
 void AddBootScene(engine::World& world) {
-  world.AddSceneToBuild(kBootScene, [](engine::Scene&) {
+  world.scenes().AddSceneToBuild(kBootScene, [](engine::Scene&) {
     engine::SceneObject& app = engine::SceneObject::Create("Application");
     app.AddComponent<Quillon::ApplicationManager>();
     app.AddComponent<Quillon::AssetManager>();
-    engine::World::Current().DontDestroyOnLoad(app);
+    engine::World::Current().objects().DontDestroyOnLoad(app);
     engine::SceneObject& ball = engine::SceneObject::Create("Placeholder");
     ball.AddComponent<PlaceholderBouncer>();
   });
@@ -73,7 +73,7 @@ void AddBootScene(engine::World& world) {
 
 engine::Color BackgroundColor(const engine::World& world) {
   float h = 0;
-  if (auto* ball = world.FindObjectOfType<PlaceholderBouncer>()) h = ball->Height01();
+  if (auto* ball = world.objects().FindObjectOfType<PlaceholderBouncer>()) h = ball->Height01();
   return engine::Color{0.08f + 0.25f * h, 0.10f + 0.1f * h, 0.18f + 0.3f * h, 1.0f};
 }
 

@@ -3,7 +3,7 @@
 // Until the run and the level screens exist it holds a bouncing placeholder
 // whose height tints the window, so that a window shows the loop running.
 #include "engine/core/types.h"
-#include "engine/world.h"
+#include "engine/world/world.h"
 
 namespace bouncer {
 

@@ -342,13 +342,13 @@ TEST_F(AnimatorTest, PropertyCurvesDriveBoundFields) {
 }
 
 TEST_F(AnimatorTest, CopiesOfATemplateGetTheirOwnBehaviours) {
-  SceneObject& tmpl = h->CreateTemplate("Pin");
+  SceneObject& tmpl = h->objects().CreateTemplate("Pin");
   Animator& original = tmpl.AddComponent<Animator>();
   original.AddBehaviour<JournalBehaviour>("Idle", &journal);
   original.SetController(Controller(kCharacter));
   EXPECT_THAT(journal, IsEmpty());  // a template never runs
 
-  SceneObject& copy = h->Instantiate(tmpl);
+  SceneObject& copy = h->objects().Instantiate(tmpl);
   Animator* animator = copy.GetComponent<Animator>();
   ASSERT_NE(animator, nullptr);
   EXPECT_NE(animator->GetBehaviour<JournalBehaviour>(), original.GetBehaviour<JournalBehaviour>());

@@ -217,7 +217,7 @@ TEST_P(ContentErrors, MalformedDocumentGetsOneClearMessageAndLeavesNothing) {
   EXPECT_EQ(assets.size(), 2u);
   EXPECT_EQ(library.TemplateNames(), std::vector<std::string>{"Coin"});
   EXPECT_TRUE(library.SceneNames().empty());
-  EXPECT_EQ(h->sceneCountInBuildSettings(), 0);
+  EXPECT_EQ(h->scenes().sceneCountInBuildSettings(), 0);
   EXPECT_EQ(LiveObjectCount(), objects);
 }
 

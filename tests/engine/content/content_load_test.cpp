@@ -46,9 +46,9 @@ TEST_F(ContentLoad, TemplateLoadsAsAnInactiveHierarchyOutsideEveryScene) {
   ASSERT_THAT(Texts(library.LoadFolder(kPlay)), IsEmpty());
   SceneObject* coin = library.FindTemplate("Coin");
   ASSERT_NE(coin, nullptr);
-  EXPECT_TRUE(h->IsTemplate(*coin));
+  EXPECT_TRUE(h->objects().IsTemplate(*coin));
   EXPECT_FALSE(coin->activeInHierarchy());
-  EXPECT_EQ(h->Find("Coin"), nullptr);
+  EXPECT_EQ(h->objects().Find("Coin"), nullptr);
   EXPECT_EQ(coin->tag(), "Pickup");
   EXPECT_EQ(coin->layer(), Layers::UI);
   EXPECT_EQ(coin->transform().localPosition(), Vector3(0, 1, 0));
@@ -65,13 +65,13 @@ TEST_F(ContentLoad, SceneFromJsonLoadsAndItsReactionsRunAsAuthored) {
   ASSERT_THAT(Texts(library.LoadFolder(kPlay)), IsEmpty());
   ASSERT_TRUE(library.HasScene("Level"));
   h.LoadSceneNow("Level");
-  ASSERT_NE(h->GetActiveScene(), nullptr);
-  EXPECT_EQ(h->GetActiveScene()->GetName(), "Level");
-  EXPECT_EQ(h->GetActiveScene()->rootCount(), 3u);  // the holder is not in the scene
+  ASSERT_NE(h->scenes().GetActiveScene(), nullptr);
+  EXPECT_EQ(h->scenes().GetActiveScene()->GetName(), "Level");
+  EXPECT_EQ(h->scenes().GetActiveScene()->rootCount(), 3u);  // the holder is not in the scene
 
-  SceneObject* spawnerObject = h->Find("Spawner");
-  SceneObject* board = h->Find("Board");
-  SceneObject* button = h->Find("Button");
+  SceneObject* spawnerObject = h->objects().Find("Spawner");
+  SceneObject* board = h->objects().Find("Board");
+  SceneObject* button = h->objects().Find("Button");
   ASSERT_TRUE(spawnerObject && board && button);
   Gadget& spawner = *spawnerObject->GetComponent<Gadget>();
   LoudGadget& score = *board->FindChild("Score")->GetComponent<LoudGadget>();
@@ -108,10 +108,10 @@ TEST_F(ContentLoad, SceneFromJsonLoadsAndItsReactionsRunAsAuthored) {
   EXPECT_THAT(spawner.calls, ElementsAre("Spawn", "Aim(Button)"));
   EXPECT_THAT(score.calls, ElementsAre("Add(5)", "Shout"));
   EXPECT_FALSE(board->activeSelf());
-  SceneObject* coin = h->Find("Coin(Clone)");
+  SceneObject* coin = h->objects().Find("Coin(Clone)");
   ASSERT_NE(coin, nullptr);
   EXPECT_TRUE(coin->activeInHierarchy());
-  EXPECT_EQ(coin->scene(), h->GetActiveScene());
+  EXPECT_EQ(coin->scene(), h->scenes().GetActiveScene());
 
   // The copy's references point into the copy; its asset references stay.
   Gadget& coinGadget = *coin->GetComponent<Gadget>();
@@ -126,9 +126,9 @@ TEST_F(ContentLoad, SceneFromJsonLoadsAndItsReactionsRunAsAuthored) {
 TEST_F(ContentLoad, SceneLoadsAgainFromItsDocument) {
   ASSERT_THAT(Texts(library.LoadFolder(kPlay)), IsEmpty());
   h.LoadSceneNow("Level");
-  h->Find("Spawner")->GetComponent<Gadget>()->count = 99;
+  h->objects().Find("Spawner")->GetComponent<Gadget>()->count = 99;
   h.LoadSceneNow("Level");
-  EXPECT_EQ(h->Find("Spawner")->GetComponent<Gadget>()->count, -3);
+  EXPECT_EQ(h->objects().Find("Spawner")->GetComponent<Gadget>()->count, -3);
 }
 
 // Documents that fail leave nothing behind, and documents that refer to them
@@ -158,7 +158,7 @@ TEST_F(ContentLoad, FailedDocumentsLeaveNothingRegistered) {
   EXPECT_EQ(assets.size(), 1u);
   EXPECT_EQ(library.FindTemplate("Broken"), nullptr);
   EXPECT_FALSE(library.HasScene("Uses"));
-  EXPECT_EQ(h->BuildIndexOf("Uses"), -1);
+  EXPECT_EQ(h->scenes().BuildIndexOf("Uses"), -1);
   EXPECT_EQ(LiveObjectCount(), objectsBefore + 1);  // the good asset only
 }
 

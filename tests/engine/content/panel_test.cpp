@@ -32,7 +32,7 @@ TEST(PanelContent, ButtonShowsAndHidesThePanelThroughItsAuthoredAnimator) {
   h.LoadSceneNow("PanelScene");
   h.Step();
 
-  SceneObject* panel = h->Find("Panel");
+  SceneObject* panel = h->objects().Find("Panel");
   ASSERT_NE(panel, nullptr);
   Animator& animator = *panel->GetComponent<Animator>();
   CanvasGroup& group = *panel->GetComponent<CanvasGroup>();

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/world.h"
+#include "engine/world/world.h"
 
 namespace engine {
 namespace {

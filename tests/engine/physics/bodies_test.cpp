@@ -225,11 +225,11 @@ TEST(Bodies, SameSimulationTwiceGivesBitIdenticalTransforms) {
 TEST(Bodies, TemplateCopyHasItsOwnBody) {
   PhysicsScene s;
   s.Box("Ground", {0, -0.5f, 0}, {20, 1, 20});
-  SceneObject& original = s.h->CreateTemplate("Ball");
+  SceneObject& original = s.h->objects().CreateTemplate("Ball");
   original.AddComponent<SphereCollider>().radius = 0.5f;
   original.AddComponent<Rigidbody>().SetMass(3);
-  SceneObject& a = s.h->Instantiate(original, {0, 2, 0}, Quaternion(1, 0, 0, 0));
-  SceneObject& b = s.h->Instantiate(original, {4, 6, 0}, Quaternion(1, 0, 0, 0));
+  SceneObject& a = s.h->objects().Instantiate(original, {0, 2, 0}, Quaternion(1, 0, 0, 0));
+  SceneObject& b = s.h->objects().Instantiate(original, {4, 6, 0}, Quaternion(1, 0, 0, 0));
   s.h.Step();
   auto& bodyA = *a.GetComponent<Rigidbody>();
   auto& bodyB = *b.GetComponent<Rigidbody>();

@@ -62,10 +62,10 @@ TEST(Contacts, DisablingOrDestroyingAColliderInsideRaisesExit) {
         t.ball.SetActive(false);
         break;
       case Leave::DestroyObject:
-        t.s.h->DestroyImmediate(t.ball);
+        t.s.h->objects().DestroyImmediate(t.ball);
         break;
       case Leave::DestroyCollider:
-        t.s.h->DestroyImmediate(ballCollider);
+        t.s.h->objects().DestroyImmediate(ballCollider);
         break;
     }
     EXPECT_EQ(CountOf(t.journal, "Zone.TriggerExit:Ball"), 1u) << int(leave);
@@ -97,8 +97,8 @@ TEST(Contacts, ColliderDestroyedInACallbackIsNeverCalledAgain) {
   for (const Case& c : cases) {
     TriggerPass t;
     auto destroy = [&](SceneObject& o) {
-      if (c.immediate) t.s.h->DestroyImmediate(o);
-      else t.s.h->Destroy(o);
+      if (c.immediate) t.s.h->objects().DestroyImmediate(o);
+      else t.s.h->objects().Destroy(o);
     };
     if (c.byZone)
       t.zone.GetComponent<ContactLog>()->onTriggerEnter = [&](ContactLog&, Collider& other) {
@@ -116,7 +116,7 @@ TEST(Contacts, ColliderDestroyedInACallbackIsNeverCalledAgain) {
     EXPECT_EQ(CountOf(t.journal, "Zone.TriggerExit:Ball"), 1u) << label;
     EXPECT_EQ(CountOf(t.journal, "Zone.TriggerStay:Ball") + CountOf(t.journal, "Ball.TriggerStay:Zone"), 0u)
         << label;
-    EXPECT_EQ(t.s.h->Find("Ball"), nullptr) << label;
+    EXPECT_EQ(t.s.h->objects().Find("Ball"), nullptr) << label;
   }
 }
 

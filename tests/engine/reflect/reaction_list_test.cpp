@@ -121,7 +121,7 @@ TEST(ReactionList, SkipsDestroyedTargetsAndSurvivesChangesMadeByItsOwnReactions)
   ASSERT_TRUE(holder.onFire.AddFixed(first, "Add", Value(int32_t{1})));
   ASSERT_TRUE(holder.onFire.AddFixed(first, "Destroy", Value(&holderObject)));
   ASSERT_TRUE(holder.onFire.Add(first, "Fire"));
-  h->DestroyImmediate(doomed);
+  h->objects().DestroyImmediate(doomed);
   holder.onFire.Invoke();
   EXPECT_THAT(first.calls, ElementsAre("Add(1)", "Destroy(Holder)", "Fire"));
 
@@ -136,15 +136,15 @@ TEST(ReactionList, SkipsDestroyedTargetsAndSurvivesChangesMadeByItsOwnReactions)
 
 TEST(ReactionList, TemplateCopiesPointAtTheirOwnTargets) {
   HeadlessWorld h;
-  SceneObject& prefab = h->CreateTemplate("Prefab");
+  SceneObject& prefab = h->objects().CreateTemplate("Prefab");
   Gadget& button = prefab.AddComponent<Gadget>();
-  SceneObject& lamp = h->CreateTemplate("Lamp");
+  SceneObject& lamp = h->objects().CreateTemplate("Lamp");
   lamp.SetParent(&prefab);
   Gadget& lampGadget = lamp.AddComponent<Gadget>();
   ASSERT_TRUE(button.onFire.AddFixed(lampGadget, "Add", Value(int32_t{3})));
   ASSERT_TRUE(button.onFire.AddPassed(lamp, "SetActive", ValueKind::Bool));
 
-  SceneObject& copy = h->Instantiate(prefab);
+  SceneObject& copy = h->objects().Instantiate(prefab);
   Gadget* copyButton = copy.GetComponent<Gadget>();
   SceneObject* copyLamp = copy.FindChild("Lamp");
   ASSERT_NE(copyLamp, nullptr);

@@ -5,7 +5,7 @@
 
 #include "engine/content/asset.h"
 #include "engine/reflect/reaction_list.h"
-#include "engine/world.h"
+#include "engine/world/world.h"
 
 namespace engine::testing {
 
@@ -78,7 +78,7 @@ class Gadget : public ComponentOf<Gadget> {
   void Aim(SceneObject* o) { calls.push_back("Aim(" + (o ? o->GetName() : std::string("none")) + ")"); }
   void Destroy(SceneObject* o) {
     calls.push_back("Destroy(" + (o ? o->GetName() : std::string("none")) + ")");
-    if (o) World::Current().DestroyImmediate(*o);
+    if (o) World::Current().objects().DestroyImmediate(*o);
   }
   void ClearReactions() {
     calls.push_back("ClearReactions");
@@ -86,7 +86,7 @@ class Gadget : public ComponentOf<Gadget> {
   }
   void Spawn() {
     calls.push_back("Spawn");
-    if (target) World::Current().Instantiate(*target);
+    if (target) World::Current().objects().Instantiate(*target);
   }
 };
 

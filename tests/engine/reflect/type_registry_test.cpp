@@ -161,7 +161,7 @@ TEST(TypeRegistry, BoundMemberFollowsItsObjectAndEmptiesWhenItDies) {
 
   EXPECT_FALSE(BoundMember(gadget, PathOn("LoudGadget", "volume")).bound());
 
-  h->DestroyImmediate(holder);
+  h->objects().DestroyImmediate(holder);
   EXPECT_FALSE(speed.Read(out));
   EXPECT_FALSE(speed.Write(Value(1.0f)));
 }

@@ -26,7 +26,7 @@ TEST(Camera, MainIsTheFirstEnabledCameraTaggedMain) {
   EXPECT_EQ(Camera::main(), &second);
   first.gameObject().SetActive(true);  // enabled again: now after the second
   EXPECT_EQ(Camera::main(), &second);
-  h->DestroyImmediate(second.gameObject());
+  h->objects().DestroyImmediate(second.gameObject());
   EXPECT_EQ(Camera::main(), &first);
   EXPECT_EQ(Camera::allCameras().size(), 2u);
   {
@@ -101,7 +101,7 @@ TEST(RenderSettings, SunIsTheSetLightElseTheBrightestDirectionalOne) {
   EXPECT_EQ(RenderSettings::Sun(), &bright);
   bright.color = {1, 0.9f, 0.8f, 1};  // a theme's lighting sets its colour
   EXPECT_EQ(RenderSettings::Sun()->color, (Color{1, 0.9f, 0.8f, 1}));
-  h->DestroyImmediate(bright.gameObject());
+  h->objects().DestroyImmediate(bright.gameObject());
   EXPECT_EQ(RenderSettings::Sun(), &dim);
 }
 

@@ -96,7 +96,7 @@ TEST_F(MaterialProperties, GlobalsFillWhatMaterialsLeaveOutAndBelongToTheirWorld
 }
 
 TEST_F(MaterialProperties, CopiesOfATemplateShareMaterialsButNotOwnCopies) {
-  SceneObject& tmpl = h->CreateTemplate("Tile");
+  SceneObject& tmpl = h->objects().CreateTemplate("Tile");
   MeshRenderer& r = tmpl.AddComponent<MeshRenderer>();
   r.SetSharedMaterial(shared);
   tmpl.AddComponent<MeshFilter>().sharedMesh = CreatePrimitiveMesh(PrimitiveType::Cube);
@@ -104,13 +104,13 @@ TEST_F(MaterialProperties, CopiesOfATemplateShareMaterialsButNotOwnCopies) {
   block.SetColor(color, {0, 0, 1, 1});
   r.SetPropertyBlock(block);
 
-  SceneObject& plain = h->Instantiate(tmpl);
+  SceneObject& plain = h->objects().Instantiate(tmpl);
   EXPECT_EQ(plain.GetComponent<MeshRenderer>()->sharedMaterial(), shared);
   EXPECT_EQ(plain.GetComponent<MeshRenderer>()->ResolveColor(color), (Color{0, 0, 1, 1}));
   EXPECT_EQ(plain.GetComponent<MeshFilter>()->sharedMesh, tmpl.GetComponent<MeshFilter>()->sharedMesh);
 
   r.material().SetFloat("_Glow", 1);
-  SceneObject& copy = h->Instantiate(tmpl);
+  SceneObject& copy = h->objects().Instantiate(tmpl);
   Material& copied = copy.GetComponent<MeshRenderer>()->material();
   EXPECT_NE(&copied, &r.material());
   copied.SetFloat("_Glow", 2);

@@ -124,7 +124,7 @@ TEST(Routines, StopOnDeactivationDestroyAndRequest) {
   o.SetActive(true);
   host.SetEnabled(true);
   RoutineRef c = host.StartRoutine(forever());
-  h->Destroy(o);
+  h->objects().Destroy(o);
   h.Step();
   EXPECT_FALSE(c.IsRunning());
   EXPECT_EQ(h->routines().RunningCount(), 0u);
@@ -174,7 +174,7 @@ TEST(Invoke, RunsAfterGameSecondsRepeatsAndCancels) {
   EXPECT_EQ(repeated, 4);
   EXPECT_FALSE(host.IsInvoking());
   host.Invoke([&] { ++once; }, 0.1f);
-  h->DestroyImmediate(host);
+  h->objects().DestroyImmediate(host);
   h.Step(3);
   EXPECT_EQ(once, 1);
 }

@@ -29,14 +29,14 @@ TEST(DeferredDestroy, TakesEffectAtTheEndOfTheFrame) {
   bool aliveDuringFrame = false;
   killer.AddComponent<Recorder>().onUpdate = [&](Recorder&) {
     if (!ref) return;
-    World::Current().Destroy(*ref);
+    World::Current().objects().Destroy(*ref);
     aliveDuringFrame = ref.IsAlive() && ref->destroyQueued();
   };
   h.Step();
   EXPECT_TRUE(aliveDuringFrame);
   EXPECT_FALSE(ref);
   EXPECT_TRUE(ref == nullptr);
-  EXPECT_EQ(h->Find("V"), nullptr);
+  EXPECT_EQ(h->objects().Find("V"), nullptr);
   EXPECT_THAT(journal, ElementsAre("V.Awake", "V.OnEnable", "V.Start", "V.FixedUpdate", "V.Update",
                                    "V.LateUpdate", "V.OnDisable", "V.OnDestroy"));
 }
@@ -47,14 +47,14 @@ TEST(DeferredDestroy, DelayedImmediateAndComponentForms) {
   SceneObject& a = h.CreateObject("A");
   Recorder& ra = a.AddComponent<Recorder>(&journal);
   Ref<Recorder> raRef(&ra);
-  h->Destroy(ra);
+  h->objects().Destroy(ra);
   EXPECT_EQ(a.GetComponent<Recorder>(), nullptr);  // queued components are not found
   h.Step();
   EXPECT_FALSE(raRef);
   EXPECT_TRUE(a.IsAlive());
 
   Ref<SceneObject> later(&h.CreateObject("Later"));
-  h->Destroy(*later, 0.5f);
+  h->objects().Destroy(*later, 0.5f);
   h.Step(4);
   EXPECT_TRUE(later);
   h.Step();
@@ -66,7 +66,7 @@ TEST(DeferredDestroy, DelayedImmediateAndComponentForms) {
   child.AddComponent<Recorder>(&journal);
   Ref<SceneObject> childRef(&child);
   journal.clear();
-  h->DestroyImmediate(b);
+  h->objects().DestroyImmediate(b);
   EXPECT_FALSE(childRef);
   EXPECT_THAT(journal, ElementsAre("BC.OnDisable", "BC.OnDestroy"));
 }
@@ -76,7 +76,7 @@ TEST(DeferredDestroy, ImmediateFromOwnCallbackFallsBackToDeferred) {
   SceneObject& o = h.CreateObject("Self");
   Ref<SceneObject> ref(&o);
   o.AddComponent<Recorder>().onUpdate = [](Recorder& r) {
-    World::Current().DestroyImmediate(r.gameObject());
+    World::Current().objects().DestroyImmediate(r.gameObject());
   };
   h.Step();
   EXPECT_FALSE(ref);
@@ -90,7 +90,7 @@ TEST(TemplateCopy, CopiesHierarchyAndRepointsInnerReferences) {
   Journal journal;
   HeadlessWorld h;
   SceneObject& outside = h.CreateObject("Outside");
-  SceneObject& tpl = h->CreateTemplate("Tile");
+  SceneObject& tpl = h->objects().CreateTemplate("Tile");
   SceneObject& pin = h.CreateObject("Pin");
   pin.SetParent(&tpl, false);
   pin.transform().SetLocalPosition({0, 1, 0});
@@ -105,7 +105,7 @@ TEST(TemplateCopy, CopiesHierarchyAndRepointsInnerReferences) {
   EXPECT_TRUE(journal.empty()) << "templates never wake";
   EXPECT_FALSE(tpl.activeInHierarchy());
 
-  SceneObject& copy = h->Instantiate(tpl, Vector3{5, 0, 0}, Quaternion{1, 0, 0, 0});
+  SceneObject& copy = h->objects().Instantiate(tpl, Vector3{5, 0, 0}, Quaternion{1, 0, 0, 0});
   EXPECT_EQ(copy.GetName(), "Tile(Clone)");
   ASSERT_EQ(copy.childCount(), 1u);
   SceneObject& pinCopy = copy.GetChild(0);
@@ -124,9 +124,9 @@ TEST(TemplateCopy, CopiesHierarchyAndRepointsInnerReferences) {
   EXPECT_THAT(journal, ElementsAre("Pin.Awake", "Pin.OnEnable"));
 
   Ref<SceneObject> copyRef(&copy);
-  Recorder& copiedComponent = h->Instantiate(rec);  // copying a component copies its object
+  Recorder& copiedComponent = h->objects().Instantiate(rec);  // copying a component copies its object
   EXPECT_EQ(copiedComponent.gameObject().GetName(), "Pin(Clone)");
-  h->Destroy(copy);
+  h->objects().Destroy(copy);
   h.Step();
   EXPECT_FALSE(copyRef);
   EXPECT_TRUE(link.target);
@@ -143,13 +143,13 @@ TEST(Find, ByNamePathTagAndType) {
   hidden.SetParent(&root);
   hidden.AddComponent<Linker>();
   hidden.SetActive(false);
-  EXPECT_EQ(h->Find("A"), &a);
-  EXPECT_EQ(h->Find("Root/A"), &a);
-  EXPECT_EQ(h->Find("/Root/A"), &a);
-  EXPECT_EQ(h->Find("Hidden"), nullptr);
-  EXPECT_EQ(h->FindWithTag("Player"), &a);
-  EXPECT_EQ(h->FindObjectsOfType<Linker>().size(), 1u);
-  EXPECT_EQ(h->FindObjectsOfType<Linker>(true).size(), 2u);
+  EXPECT_EQ(h->objects().Find("A"), &a);
+  EXPECT_EQ(h->objects().Find("Root/A"), &a);
+  EXPECT_EQ(h->objects().Find("/Root/A"), &a);
+  EXPECT_EQ(h->objects().Find("Hidden"), nullptr);
+  EXPECT_EQ(h->objects().FindWithTag("Player"), &a);
+  EXPECT_EQ(h->objects().FindObjectsOfType<Linker>().size(), 1u);
+  EXPECT_EQ(h->objects().FindObjectsOfType<Linker>(true).size(), 2u);
   EXPECT_EQ(root.GetComponentsInChildren<Linker>(true).size(), 2u);
   EXPECT_EQ(root.GetComponentsInChildren<Linker>().size(), 1u);
   EXPECT_EQ(a.GetComponentInParent<Linker>(), a.GetComponent<Linker>());
@@ -192,7 +192,7 @@ TEST(Refs, DestroyedObjectComparesEqualToNone) {
     EXPECT_TRUE(ref == base);
     EXPECT_EQ(RefCast<SceneObject>(base).get(), &o);
     EXPECT_EQ(RefCast<Component>(base).get(), nullptr);
-    h->DestroyImmediate(o);
+    h->objects().DestroyImmediate(o);
     EXPECT_TRUE(ref == nullptr);
     EXPECT_TRUE(ref == Ref<SceneObject>());
     SceneObject& reused = h.CreateObject("Y");  // a reused slot never revives the old ref

@@ -77,7 +77,7 @@ TEST_F(Lifecycle, AwakeOfASceneSeesTheWholeScene) {
   h.AddScene("Level", [&](Scene&) {
     SceneObject& first = SceneObject::Create("First");
     first.AddComponent<Recorder>(&journal).onAwake = [&](Recorder&) {
-      seen = World::Current().Find("Second");
+      seen = World::Current().objects().Find("Second");
     };
     SceneObject::Create("Second").AddComponent<Recorder>(&journal);
   });

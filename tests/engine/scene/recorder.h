@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/world.h"
+#include "engine/world/world.h"
 
 namespace engine::testing {
 

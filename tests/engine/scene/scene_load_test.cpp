@@ -20,9 +20,11 @@ class Scenes : public ::testing::Test {
       SceneObject::Create("Half");
       throw std::runtime_error("missing tile set");
     });
-    h->sceneLoaded.Subscribe([this](Scene& s, LoadSceneMode) { events.push_back("loaded " + s.GetName()); });
-    h->sceneUnloaded.Subscribe([this](Scene& s) { events.push_back("unloaded " + s.GetName()); });
-    h->activeSceneChanged.Subscribe([this](Scene*, Scene* s) { events.push_back("active " + s->GetName()); });
+    h->scenes().sceneLoaded.Subscribe(
+        [this](Scene& s, LoadSceneMode) { events.push_back("loaded " + s.GetName()); });
+    h->scenes().sceneUnloaded.Subscribe([this](Scene& s) { events.push_back("unloaded " + s.GetName()); });
+    h->scenes().activeSceneChanged.Subscribe(
+        [this](Scene*, Scene* s) { events.push_back("active " + s->GetName()); });
   }
   Journal journal;
   std::vector<std::string> events;
@@ -32,25 +34,25 @@ class Scenes : public ::testing::Test {
 TEST_F(Scenes, SingleLoadReplacesScenesAndKeepsSurvivors) {
   SceneObject& keeper = h.CreateObject("Keeper");
   keeper.AddComponent<Recorder>(&journal);
-  h->DontDestroyOnLoad(keeper);
+  h->objects().DontDestroyOnLoad(keeper);
   h.CreateObject("Doomed");
-  EXPECT_EQ(h->BuildIndexOf("Level"), 1);
-  ASSERT_TRUE(h->LoadScene("Menu"));
-  EXPECT_EQ(h->Find("MenuRoot"), nullptr);  // takes effect at the next frame
+  EXPECT_EQ(h->scenes().BuildIndexOf("Level"), 1);
+  ASSERT_TRUE(h->scenes().LoadScene("Menu"));
+  EXPECT_EQ(h->objects().Find("MenuRoot"), nullptr);  // takes effect at the next frame
   h.Step();
-  EXPECT_EQ(h->GetActiveScene()->GetName(), "Menu");
-  EXPECT_EQ(h->GetActiveScene()->buildIndex(), 0);
-  EXPECT_NE(h->Find("MenuRoot"), nullptr);
-  EXPECT_EQ(h->Find("Doomed"), nullptr);
-  EXPECT_EQ(h->Find("Keeper"), &keeper);
-  EXPECT_EQ(keeper.scene(), &h->survivorsScene());
+  EXPECT_EQ(h->scenes().GetActiveScene()->GetName(), "Menu");
+  EXPECT_EQ(h->scenes().GetActiveScene()->buildIndex(), 0);
+  EXPECT_NE(h->objects().Find("MenuRoot"), nullptr);
+  EXPECT_EQ(h->objects().Find("Doomed"), nullptr);
+  EXPECT_EQ(h->objects().Find("Keeper"), &keeper);
+  EXPECT_EQ(keeper.scene(), &h->scenes().survivorsScene());
   EXPECT_THAT(events, ElementsAre("unloaded Untitled", "active Menu", "loaded Menu"));
 
   journal.clear();
-  ASSERT_TRUE(h->LoadScene(1));
+  ASSERT_TRUE(h->scenes().LoadScene(1));
   h.Step();
-  EXPECT_EQ(h->sceneCount(), 1u);
-  EXPECT_EQ(h->Find("MenuRoot"), nullptr);
+  EXPECT_EQ(h->scenes().sceneCount(), 1u);
+  EXPECT_EQ(h->objects().Find("MenuRoot"), nullptr);
   EXPECT_THAT(journal,
               ElementsAre("MenuRoot.OnDisable", "MenuRoot.OnDestroy", "LevelRoot.Awake", "LevelRoot.OnEnable",
                           "LevelRoot.Start", "Keeper.FixedUpdate", "LevelRoot.FixedUpdate", "Keeper.Update",
@@ -59,7 +61,7 @@ TEST_F(Scenes, SingleLoadReplacesScenesAndKeepsSurvivors) {
 
 TEST_F(Scenes, AdditiveLoadAsyncUnloadAndErrors) {
   h.LoadSceneNow("Menu");
-  auto op = h->LoadSceneAsync("Level", LoadSceneMode::Additive);
+  auto op = h->scenes().LoadSceneAsync("Level", LoadSceneMode::Additive);
   ASSERT_TRUE(op);
   op->allowSceneActivation = false;
   h.Step(3);
@@ -68,31 +70,31 @@ TEST_F(Scenes, AdditiveLoadAsyncUnloadAndErrors) {
   op->allowSceneActivation = true;
   h.Step();
   EXPECT_TRUE(op->isDone);
-  EXPECT_EQ(h->sceneCount(), 2u);
-  EXPECT_EQ(h->GetActiveScene()->GetName(), "Menu");  // additive loads leave the active scene
-  EXPECT_NE(h->Find("LevelRoot"), nullptr);
+  EXPECT_EQ(h->scenes().sceneCount(), 2u);
+  EXPECT_EQ(h->scenes().GetActiveScene()->GetName(), "Menu");  // additive loads leave the active scene
+  EXPECT_NE(h->objects().Find("LevelRoot"), nullptr);
 
-  Scene* menu = h->GetSceneByName("Menu");
-  auto unload = h->UnloadSceneAsync(*menu);
+  Scene* menu = h->scenes().GetSceneByName("Menu");
+  auto unload = h->scenes().UnloadSceneAsync(*menu);
   ASSERT_TRUE(unload);
   EXPECT_FALSE(unload->isDone);
   h.Step();
   EXPECT_TRUE(unload->isDone);
-  EXPECT_EQ(h->GetActiveScene()->GetName(), "Level");
-  EXPECT_EQ(h->Find("MenuRoot"), nullptr);
+  EXPECT_EQ(h->scenes().GetActiveScene()->GetName(), "Level");
+  EXPECT_EQ(h->objects().Find("MenuRoot"), nullptr);
 
-  EXPECT_FALSE(h->UnloadSceneAsync("Level"));
+  EXPECT_FALSE(h->scenes().UnloadSceneAsync("Level"));
   EXPECT_TRUE(h.logs().Contains("Unloading the last loaded scene 'Level' is not supported"));
-  EXPECT_FALSE(h->LoadScene("Nowhere"));
+  EXPECT_FALSE(h->scenes().LoadScene("Nowhere"));
   EXPECT_TRUE(h.logs().Contains(
       "Scene 'Nowhere' couldn't be loaded because it has not been added to the build settings"));
 
-  h->LoadScene("Broken", LoadSceneMode::Additive);
+  h->scenes().LoadScene("Broken", LoadSceneMode::Additive);
   h.Step();
   EXPECT_TRUE(h.logs().Contains("Scene 'Broken' failed to load: missing tile set"));
-  EXPECT_EQ(h->GetSceneByName("Broken"), nullptr);
-  EXPECT_EQ(h->Find("Half"), nullptr);
-  EXPECT_EQ(h->sceneCount(), 1u);
+  EXPECT_EQ(h->scenes().GetSceneByName("Broken"), nullptr);
+  EXPECT_EQ(h->objects().Find("Half"), nullptr);
+  EXPECT_EQ(h->scenes().sceneCount(), 1u);
 }
 
 }  // namespace

@@ -246,7 +246,7 @@ TEST_F(PointerRouting, HandlersMayThrowOrDestroyWithoutBreakingRouting) {
 
   // A click handler that destroys its own button.
   top.onClick.Clear();
-  top.onClick.Subscribe([&] { h->Destroy(top.gameObject()); });
+  top.onClick.Subscribe([&] { h->objects().Destroy(top.gameObject()); });
   h.Tap(overlap);
   h.Tap(overlap);  // the button is gone: the one below gets it
   EXPECT_EQ(bottomClicks, 1);

@@ -149,7 +149,7 @@ TEST_F(Widgets, DropdownOpensChoosesAndCloses) {
   EXPECT_THAT(chosen, ElementsAre(2));
   EXPECT_EQ(caption.text, "Hard");
   h.Step();
-  EXPECT_EQ(h->Find("Dropdown List"), nullptr);
+  EXPECT_EQ(h->objects().Find("Dropdown List"), nullptr);
 
   // A press outside the open list closes it without a change.
   h.Tap({200, 1030});

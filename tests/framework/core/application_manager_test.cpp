@@ -40,7 +40,7 @@ TEST(ApplicationManager, InstanceIsFoundOrCreatedAndRefusedWhileQuitting) {
   SequenceManager* made = SequenceManager::Instance();
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(made->gameObject().GetName(), "Quillon::SequenceManager");
-  EXPECT_EQ(made->gameObject().scene(), &h->survivorsScene());
+  EXPECT_EQ(made->gameObject().scene(), &h->scenes().survivorsScene());
   EXPECT_TRUE(h.logs().Contains(
       "No instance of type Quillon::SequenceManager exists in the scene, adding a new one now with the "
       "DontDestroyOnLoad functionality"));
@@ -57,7 +57,7 @@ TEST(ApplicationManager, PauseTwiceResumeRestoresTheFirstScale) {
   HeadlessWorld h;
   ApplicationManager& app = *ApplicationManager::Instance();
   int pauses = 0;
-  auto token = ApplicationManager::onPause.Subscribe([&] { ++pauses; });
+  auto token = ApplicationManager::onPause().Subscribe([&] { ++pauses; });
   engine::Time::SetTimeScale(0.8f);
   app.pausedTimeScale = 0.1f;
   app.Pause();
@@ -69,7 +69,7 @@ TEST(ApplicationManager, PauseTwiceResumeRestoresTheFirstScale) {
   EXPECT_FALSE(ApplicationManager::paused());
   EXPECT_FLOAT_EQ(engine::Time::TimeScale(), 0.8f);
   EXPECT_EQ(pauses, 1);
-  ApplicationManager::onPause.Unsubscribe(token);
+  ApplicationManager::onPause().Unsubscribe(token);
 }
 
 TEST(ApplicationManager, ConvertSecondsToFPS) {
@@ -78,7 +78,10 @@ TEST(ApplicationManager, ConvertSecondsToFPS) {
     float seconds;
     int frames;
   };
-  for (Case c : {Case{0, 1}, Case{-2, 60}, Case{0.01f, 1}, Case{1.5f, 45}, Case{1e12f, 2147483647}})
+  // 0.7f is 0.699999988...: in single precision 30 * 0.7f rounds to exactly
+  // 21, where a double product would truncate to 20.
+  for (Case c :
+       {Case{0, 1}, Case{-2, 60}, Case{0.01f, 1}, Case{1.5f, 45}, Case{0.7f, 21}, Case{1e12f, 2147483647}})
     EXPECT_EQ(ApplicationManager::ConvertSecondsToFPS(c.seconds), c.frames) << c.seconds;
 }
 
@@ -104,15 +107,15 @@ TEST(ApplicationManager, FocusEventsAndDebugLines) {
   ApplicationManager& app = *ApplicationManager::Instance();
   app.debug = true;
   std::vector<std::string> seen;
-  auto a = ApplicationManager::onLostFocus.Subscribe([&] { seen.push_back("lost"); });
-  auto b = ApplicationManager::onGainedFocus.Subscribe([&] { seen.push_back("gained"); });
+  auto a = ApplicationManager::onLostFocus().Subscribe([&] { seen.push_back("lost"); });
+  auto b = ApplicationManager::onGainedFocus().Subscribe([&] { seen.push_back("gained"); });
   h->SetApplicationFocus(false);
   h->SetApplicationFocus(true);
   EXPECT_THAT(seen, ElementsAre("lost", "gained"));
   EXPECT_TRUE(h.logs().Contains("Application has lost focus"));
   EXPECT_TRUE(h.logs().Contains("Application has gained focus"));
-  ApplicationManager::onLostFocus.Unsubscribe(a);
-  ApplicationManager::onGainedFocus.Unsubscribe(b);
+  ApplicationManager::onLostFocus().Unsubscribe(a);
+  ApplicationManager::onGainedFocus().Unsubscribe(b);
 }
 
 struct Item : ISequenced {

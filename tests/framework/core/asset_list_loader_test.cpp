@@ -393,7 +393,7 @@ TEST_F(AssetListLoaderTest, StoppedMidTransferHandsNothingOver) {
   engine::SceneObject& object = h.CreateObject("Short-lived host");
   object.AddComponent<RoutineHost>().StartRoutine(loader.Load());
   StepUntil(h, [&] { return server.Requests("/asset-bundles/Android/AssetList.json") == 1; });
-  h->DestroyImmediate(object);
+  h->objects().DestroyImmediate(object);
   EXPECT_EQ(h->Service<engine::HttpService>().PendingCount(), 0u);
   server.Stop();
   h.Step(20);

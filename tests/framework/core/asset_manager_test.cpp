@@ -66,14 +66,11 @@ std::vector<std::string> RegisteredNames() {
 class StartUp : public ::testing::Test {
  protected:
   void SetUp() override {
-    AssetManager::Reset();
-    TaskObserver::Reset();
     h->platform().dataPath = (dir / "app").string();
     h->platform().persistentDataPath = (dir / "persistent").string();
     WriteKeys(dir / "app/resources", {{"Ice", 1}, {"Fire", 2}});
     WriteFile(dir / "app/resources/broken.json", "{ nope");
   }
-  void TearDown() override { AssetManager::Reset(); }
 
   AssetManager& AddManager(bool bundles) {
     AssetManager& manager = h.CreateObject("Assets").AddComponent<AssetManager>();
@@ -218,7 +215,6 @@ TEST(AssetManagerBundleTest, OversizedDocumentsAreRefusedBeforeTheyAreRead) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     HeadlessWorld h;
-    AssetManager::Reset();
     std::vector<std::string> read;
     AssetManager::SetDocumentReader([&](const std::vector<AssetDocument>& documents,
                                         std::vector<engine::Object*>&, std::vector<std::string>&) {
@@ -231,7 +227,6 @@ TEST(AssetManagerBundleTest, OversizedDocumentsAreRefusedBeforeTheyAreRead) {
     EXPECT_EQ(AssetManager::ReadBundle(*archive, false, error), c.ok);
     EXPECT_EQ(read, c.read);
     EXPECT_THAT(h.logs().Messages(engine::LogLevel::Error), ElementsAre(c.error));
-    AssetManager::Reset();
   }
 }
 

@@ -108,7 +108,7 @@ TEST_F(KeyTest, UnlockStoresOnceAndAnnounces) {
   Entity entity("Hero", 7);
   entity.unlockedByDefault = false;
   std::vector<Entity*> unlocked;
-  auto token = Entity::onEntityUnlocked.Subscribe([&](Entity& e) { unlocked.push_back(&e); });
+  auto token = Entity::onEntityUnlocked().Subscribe([&](Entity& e) { unlocked.push_back(&e); });
   EXPECT_EQ(entity.PrefsKey(), "Unlocked7");
   EXPECT_FALSE(entity.IsUnlocked());
   entity.Unlock();
@@ -118,13 +118,13 @@ TEST_F(KeyTest, UnlockStoresOnceAndAnnounces) {
   EXPECT_THAT(unlocked, ElementsAre(&entity));
   entity.Lock();
   EXPECT_FALSE(entity.IsUnlocked());
-  Entity::onEntityUnlocked.Unsubscribe(token);
+  Entity::onEntityUnlocked().Unsubscribe(token);
 }
 
 TEST_F(KeyTest, UnlockedByDefaultAnnouncesOnlyAfterALock) {
   Entity entity("Starter", 8);
   int announced = 0;
-  auto token = Entity::onEntityUnlocked.Subscribe([&](Entity&) { ++announced; });
+  auto token = Entity::onEntityUnlocked().Subscribe([&](Entity&) { ++announced; });
   entity.Unlock();
   EXPECT_EQ(announced, 0);
   EXPECT_FALSE(store.HasKey("Unlocked8"));
@@ -133,7 +133,7 @@ TEST_F(KeyTest, UnlockedByDefaultAnnouncesOnlyAfterALock) {
   EXPECT_TRUE(entity.IsUnlocked());  // still unlocked by default
   entity.Unlock();
   EXPECT_EQ(announced, 1);
-  Entity::onEntityUnlocked.Unsubscribe(token);
+  Entity::onEntityUnlocked().Unsubscribe(token);
 }
 
 TEST_F(KeyTest, EntitySaveDataRoundTrip) {
@@ -184,12 +184,12 @@ TEST_F(KeyTest, EntityPatchCopiesDescriptionUnlockAndValues) {
 TEST_F(KeyTest, IdentificationRegistersWhileEnabled) {
   Entity hero("(Blue) Hero", 3);
   std::vector<std::string> events;
-  auto onRegistered = Entity::onEntityRegistered.Subscribe(
-      [&](Entity& e, engine::SceneObject& o) { events.push_back("+" + e.Name() + " " + o.GetName()); });
-  auto onDeregistered = Entity::onEntityDeregistered.Subscribe(
-      [&](Entity& e, engine::SceneObject& o) { events.push_back("-" + e.Name() + " " + o.GetName()); });
   {
-    engine::HeadlessWorld h;
+    engine::HeadlessWorld h;  // the registrations and their notifications are this world's
+    Entity::onEntityRegistered().Subscribe(
+        [&](Entity& e, engine::SceneObject& o) { events.push_back("+" + e.Name() + " " + o.GetName()); });
+    Entity::onEntityDeregistered().Subscribe(
+        [&](Entity& e, engine::SceneObject& o) { events.push_back("-" + e.Name() + " " + o.GetName()); });
     engine::SceneObject& object = h.CreateObject("Player");
     object.SetActive(false);
     auto& id = object.AddComponent<Identification>();
@@ -217,14 +217,12 @@ TEST_F(KeyTest, IdentificationRegistersWhileEnabled) {
     id.SetEnabled(true);
     EXPECT_EQ(Entity::FindEnityObjects(hero).size(), 1u);
   }
-  EXPECT_TRUE(Entity::FindEnityObjects(hero).empty());  // the world's end disables the component
-  // The name grows before each registration.
+  // The name grows before each registration; the world's end disables the
+  // component, which deregisters it (the last event).
   EXPECT_THAT(events,
               ElementsAre("+Hero Player Hero", "-Hero Player Hero", "+Hero Player Hero Hero",
                           "-Hero Player Hero Hero", "+Other Player Hero Hero", "-Other Player Hero Hero",
                           "+Hero Player Hero Hero Hero", "-Hero Player Hero Hero Hero"));
-  Entity::onEntityRegistered.Unsubscribe(onRegistered);
-  Entity::onEntityDeregistered.Unsubscribe(onDeregistered);
 }
 
 TEST_F(KeyTest, SceneObjectRegistryToleratesUnknowns) {
@@ -257,7 +255,7 @@ struct NeedsIdentification : Tag {
 
 TEST_F(KeyTest, TemplateConnectionRunsEnabledTagsInOrder) {
   engine::HeadlessWorld h;
-  engine::SceneObject& prefab = h->CreateTemplate("Tile");
+  engine::SceneObject& prefab = h->objects().CreateTemplate("Tile");
   TemplateConnection connection("Tile kind", 20);
   connection.SetTemplate(&prefab);
   Register(connection);
@@ -275,7 +273,7 @@ TEST_F(KeyTest, TemplateConnectionRunsEnabledTagsInOrder) {
   EXPECT_EQ(first.GetName(), "Quillon::(anonymous namespace)::RecordingTag");
   connection.RunTags();
   EXPECT_TRUE(logs.Contains(LogLevel::Info, "Applying tags to Tile"));
-  engine::SceneObject& copy = h->Instantiate(prefab);
+  engine::SceneObject& copy = h->objects().Instantiate(prefab);
   connection.RemoveTag(first);
   connection.RunTags(copy);
   EXPECT_THAT(journal, ElementsAre("Tile kind:Tile", "Tile kind:Tile", "Tile kind:Tile(Clone)"));

@@ -1,10 +1,11 @@
 #pragma once
-// A clean key registry and an in-memory preference store behind
-// PersistentData for each test.
+// A world of its own for each test: a clean key registry, and an in-memory
+// preference store behind PersistentData.
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
 #include "engine/storage/memory_preference_store.h"
+#include "engine/testing/headless_world.h"
 #include "framework/core/key.h"
 #include "framework/persistence/persistent_data.h"
 
@@ -12,23 +13,15 @@ namespace Quillon {
 
 class KeyTest : public ::testing::Test {
  protected:
-  KeyTest() {
-    Key::ResetRegistry();
-    PersistentData::SetStore(&store);
-  }
-  ~KeyTest() override {
-    PersistentData::SetStore(nullptr);
-    Key::ResetRegistry();
-  }
-
   template <class... K>
   static void Register(K&... keys) {
     Key* list[] = {&keys...};
     Key::InitializeKeys(list);
   }
 
-  engine::MemoryPreferenceStore store;
   engine::LogCapture logs{false};
+  engine::HeadlessWorld world;
+  engine::MemoryPreferenceStore& store = dynamic_cast<engine::MemoryPreferenceStore&>(world->prefs());
 };
 
 }  // namespace Quillon

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/testing/headless_world.h"
+
 namespace Quillon {
 namespace {
 
@@ -19,10 +21,9 @@ struct FakeTask : ITask {
 class LoadingTaskTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    TaskObserver::Reset();
     TaskObserver::OnTasksUpdated().Subscribe([this] { ++updates; });
   }
-  void TearDown() override { TaskObserver::Reset(); }
+  engine::HeadlessWorld world;  // the task lists are the world's
   int updates = 0;
 };
 

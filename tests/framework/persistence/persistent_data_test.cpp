@@ -40,8 +40,7 @@ TEST_F(KeyTest, FacadeGoesStraightToTheStore) {
   EXPECT_FALSE(store.HasKey("f"));
 }
 
-TEST(PersistentData, UsesTheCurrentWorldsStoreWhenNoneIsSet) {
-  PersistentData::SetStore(nullptr);
+TEST(PersistentData, UsesTheCurrentWorldsStore) {
   engine::HeadlessWorld h;
   PersistentData::SetInt("world", 3);
   EXPECT_EQ(h->prefs().GetInt("world"), 3);
@@ -49,7 +48,6 @@ TEST(PersistentData, UsesTheCurrentWorldsStoreWhenNoneIsSet) {
 }
 
 TEST(PersistentData, SaveSyncsTheStore) {
-  PersistentData::SetStore(nullptr);
   test_support::TempDir dir;
   engine::HeadlessWorld h;
   auto owned = std::make_unique<engine::SqlitePreferenceStore>(dir.File("prefs.db"));
@@ -67,7 +65,6 @@ TEST(PersistentData, SaveSyncsTheStore) {
 // store that cannot be written that is one error line, not one a frame, and
 // the player is told once.
 TEST(PersistentData, UnwritableStoreIsReportedOnce) {
-  PersistentData::SetStore(nullptr);
   test_support::TempDir dir;
   const std::string path = dir.File("prefs.db");
   std::filesystem::create_directory(path);  // nothing can be stored there
@@ -195,7 +192,7 @@ class PreferenceFilterTest : public KeyTest {
   // Adds an inactive object with a filter, lets `setup` tune it, then activates it.
   template <class Setup>
   engine::SceneObject& Filtered(Setup setup) {
-    engine::SceneObject& object = h.CreateObject("Filtered");
+    engine::SceneObject& object = world.objects().CreateObject("Filtered");
     object.SetActive(false);
     auto& filter = object.AddComponent<PreferenceFilter>();
     filter.filter = &control;
@@ -205,7 +202,6 @@ class PreferenceFilterTest : public KeyTest {
   }
 
   PreferenceControl control{"Tutorial1", 50};
-  engine::HeadlessWorld h;
 };
 
 TEST_F(PreferenceFilterTest, BooleanCheckPassesOnTheDefaultWhenNothingIsStored) {
@@ -266,7 +262,7 @@ TEST_F(PreferenceFilterTest, DestroyAndCustomActions) {
     f.checkValue = DynamicValue::Of(int32_t{0});
     f.onFilterCustomPass.push_back([&] { ++reactions; });
   });
-  h.Step();
+  world.Step();
   EXPECT_FALSE(failingRef);
   EXPECT_TRUE(passingRef);
   EXPECT_EQ(reactions, 1);

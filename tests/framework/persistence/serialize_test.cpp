@@ -10,6 +10,7 @@
 
 #include "engine/core/log.h"
 #include "engine/storage/memory_preference_store.h"
+#include "engine/testing/headless_world.h"
 #include "framework/persistence/base64.h"
 #include "framework/persistence/persistent_data.h"
 #include "framework/persistence/serialize_errors.h"
@@ -24,12 +25,11 @@ std::string TextOf(std::string_view raw) {
   return Base64Encode(std::span(reinterpret_cast<const uint8_t*>(raw.data()), raw.size()));
 }
 
-// An in-memory preference store behind PersistentData for each test.
+// A world of its own, with an in-memory preference store, for each test.
 class SerializeStoreTest : public ::testing::Test {
  protected:
-  SerializeStoreTest() { PersistentData::SetStore(&store); }
-  ~SerializeStoreTest() override { PersistentData::SetStore(nullptr); }
-  engine::MemoryPreferenceStore store;
+  engine::HeadlessWorld world;
+  engine::PreferenceStore& store = world->prefs();
 };
 
 TEST_F(SerializeStoreTest, SavedListLoadsBackFromTheStore) {

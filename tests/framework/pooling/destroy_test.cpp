@@ -13,7 +13,7 @@ using engine::Vector3;
 
 // An effect template: a Poolable with a PoolableEffects and its particles.
 Poolable& MakeEffect(engine::World& world) {
-  engine::SceneObject& root = world.CreateTemplate("Sparks");
+  engine::SceneObject& root = world.objects().CreateTemplate("Sparks");
   Poolable& poolable = root.AddComponent<Poolable>();
   root.AddComponent<engine::ParticleSystem>().playOnAwake = false;
   root.AddComponent<PoolableEffects>().aliveTime = 1;
@@ -62,7 +62,7 @@ TEST(Destroy, EffectComesFromItsPoolWhereTheObjectWasAndReturnsAfterItsTime) {
   trigger.TriggerDestroy();
   Pool* effects = PoolManager::Find(sparks);
   ASSERT_EQ(effects, nullptr);  // the first spawn made its pool on demand
-  engine::SceneObject* pool = h->Find("Sparks Pool");
+  engine::SceneObject* pool = h->objects().Find("Sparks Pool");
   ASSERT_NE(pool, nullptr);
   Poolable* shown = pool->GetChild(0).GetComponent<Poolable>();
   EXPECT_TRUE(shown->Alive());

@@ -37,7 +37,7 @@ TEST(PoolContent, AuthoredPoolFillsFromItsTemplateAndItsCopiesReturnThemselves) 
   engine::ContentLibrary library{h.world(), assets};
   ASSERT_THAT(Texts(library.Load({{"tile.json", kTile}, {"row.json", Scene(R"(["Destroy"])")}})), IsEmpty());
   h.LoadSceneNow("Row");
-  Pool& pool = *h->Find("Tiles")->GetComponent<Pool>();
+  Pool& pool = *h->objects().Find("Tiles")->GetComponent<Pool>();
   EXPECT_EQ(pool.hideMode, Pool::HideMode::POSITION);
   EXPECT_EQ(pool.updateInterval, 2);
   EXPECT_THAT(pool.CachedTypeNames(), ElementsAre("Quillon::Pooling::Destroy"));

@@ -86,7 +86,7 @@ TEST(Pool, SetActiveIsHonouredForMadeAndReplacedCopies) {
   TileTemplate tile(h.world());
   Pool& pool = MakePool(h.world(), *tile.poolable, 1, 3);
   // The only idle copy was destroyed elsewhere: dropped, then one is made.
-  h->DestroyImmediate(pool.pool.back()->gameObject());
+  h->objects().DestroyImmediate(pool.pool.back()->gameObject());
   Poolable* replaced = pool.Spawn(std::nullopt, std::nullopt, false);
   ASSERT_NE(replaced, nullptr);
   EXPECT_FALSE(replaced->gameObject().activeSelf());
@@ -139,7 +139,7 @@ TEST(Pool, SizeConvergesByOneIdleCopyPerInterval) {
     lastChange = now;
   }
   EXPECT_THAT(totals, ElementsAre(5, 4, 3, 2));
-  EXPECT_EQ(h->FindObjectsOfType<Poolable>(true).size(), 2u);
+  EXPECT_EQ(h->objects().FindObjectsOfType<Poolable>(true).size(), 2u);
   pool.desiredSize = 4;
   h.Step(4);
   EXPECT_EQ(pool.TotalPoolableCount(), 3);
@@ -169,7 +169,7 @@ TEST(PoolManager, OnDemandPoolIsFoundRegisteredAndFilledAtTheNextLookUp) {
   TileTemplate tile(h.world());
   Poolable* first = PoolManager::Spawn(*tile.poolable);
   ASSERT_NE(first, nullptr);
-  engine::SceneObject* made = h->Find("Tile Pool");
+  engine::SceneObject* made = h->objects().Find("Tile Pool");
   ASSERT_NE(made, nullptr);
   Pool& pool = *made->GetComponent<Pool>();
   EXPECT_FALSE(pool.initialized);
@@ -224,7 +224,7 @@ TEST(PoolManager, DuplicatePoolIsDestroyedAndLeavesTheFirstRegistered) {
   // The duplicate's end removed nothing: the first pool is still found.
   EXPECT_EQ(PoolManager::Find(*tile.poolable), &first);
   EXPECT_EQ(PoolManager::Spawn(*tile.poolable)->pool(), &first);
-  h->DestroyImmediate(first.gameObject());
+  h->objects().DestroyImmediate(first.gameObject());
   EXPECT_EQ(PoolManager::Find(*tile.poolable), nullptr);
 }
 

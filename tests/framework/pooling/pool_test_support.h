@@ -37,12 +37,12 @@ class Marker : public engine::ComponentOf<Marker> {};
 struct TileTemplate {
   explicit TileTemplate(engine::World& world, std::vector<std::string>* log = nullptr,
                         const std::string& name = "Tile") {
-    engine::SceneObject& root = world.CreateTemplate(name);
+    engine::SceneObject& root = world.objects().CreateTemplate(name);
     root.transform().SetPosition({0, 1, 0});
     poolable = &root.AddComponent<Poolable>();
     root.AddComponent<Probe>().log = log;
     root.AddComponent<Marker>();
-    engine::SceneObject& child = world.CreateObject("Pin");
+    engine::SceneObject& child = world.objects().CreateObject("Pin");
     child.SetParent(&root, false);
     child.transform().SetLocalPosition({0, 1, 0});
     Probe& childProbe = child.AddComponent<Probe>();
@@ -55,7 +55,7 @@ struct TileTemplate {
 inline Pool& MakePool(engine::World& world, Poolable& poolableTemplate, int32_t desired = 10,
                       int32_t max = 10, Pool::HideMode mode = Pool::HideMode::DISABLE,
                       const std::string& name = "Tiles") {
-  engine::SceneObject& object = world.CreateObject(name);
+  engine::SceneObject& object = world.objects().CreateObject(name);
   object.SetActive(false);  // tuned before it wakes, as authored data is
   Pool& pool = object.AddComponent<Pool>();
   pool.poolableTemplate = poolableTemplate;

@@ -55,7 +55,7 @@ std::vector<Vector3> Positions(const std::vector<engine::Ref<engine::Object>>& s
 
 TEST(Spawner, SpawnsAtEachPositionAtOnceOrOnePerDelay) {
   HeadlessWorld h(0.25f);
-  engine::SceneObject& crate = h->CreateTemplate("Crate");
+  engine::SceneObject& crate = h->objects().CreateTemplate("Crate");
   Spawner& spawner = MakeSpawner(h, &crate);
   const std::vector<Vector3> points{{1, 0, 0}, {2, 0, 0}, {3, 0, 0}};
   spawner.SpawnAtPositions(points, 0);
@@ -74,7 +74,7 @@ TEST(Spawner, SelfCleanupGivesPooledCopiesBackAndDestroysPlainOnes) {
   HeadlessWorld h;
   TileTemplate tile(h.world());
   Pool& pool = MakePool(h.world(), *tile.poolable, 2, 2);
-  engine::SceneObject& crate = h->CreateTemplate("Crate");
+  engine::SceneObject& crate = h->objects().CreateTemplate("Crate");
   Spawner& spawner = MakeSpawner(h, &tile.poolable->gameObject(), true);
   spawner.selfCleanup = true;
   spawner.Spawn();
@@ -96,7 +96,7 @@ TEST(Spawner, PooledSpawnOfAnObjectUsesItsPoolAndRefusesATemplateWithoutOne) {
   HeadlessWorld h;
   TileTemplate tile(h.world());
   Pool& pool = MakePool(h.world(), *tile.poolable, 1, 1);
-  engine::SceneObject& crate = h->CreateTemplate("Crate");
+  engine::SceneObject& crate = h->objects().CreateTemplate("Crate");
   Spawner& spawner = MakeSpawner(h, nullptr, true);
   spawner.Spawn(&tile.poolable->gameObject());
   EXPECT_EQ(pool.spawnedCount, 1);
@@ -117,7 +117,7 @@ TEST(Spawner, PooledSpawnOfAnObjectUsesItsPoolAndRefusesATemplateWithoutOne) {
 
 TEST(Spawner, RandomSpawnIsOneInTheChance) {
   HeadlessWorld h;
-  engine::SceneObject& crate = h->CreateTemplate("Crate");
+  engine::SceneObject& crate = h->objects().CreateTemplate("Crate");
   Spawner& spawner = MakeSpawner(h, &crate);
   for (int i = 0; i < 5; ++i) spawner.RandomSpawn(1);
   EXPECT_EQ(spawner.cleanupObjects.size(), 5u);
@@ -129,7 +129,7 @@ TEST(Spawner, RandomSpawnIsOneInTheChance) {
 
 TEST(Spawner, LoopSpawnsEveryRateUntilStopped) {
   HeadlessWorld h(0.25f);
-  engine::SceneObject& crate = h->CreateTemplate("Crate");
+  engine::SceneObject& crate = h->objects().CreateTemplate("Crate");
   Spawner& spawner = MakeSpawner(h, &crate);
   spawner.SetLoopSpawning(true);
   spawner.SetSpawnRate(0.5f);
@@ -143,7 +143,7 @@ TEST(Spawner, LoopSpawnsEveryRateUntilStopped) {
 
 TEST(RandomSpawner, CountDelayWaitsForTheMinimumThenDrawsAgainstTheOdds) {
   HeadlessWorld h;
-  engine::SceneObject& crate = h->CreateTemplate("Crate");
+  engine::SceneObject& crate = h->objects().CreateTemplate("Crate");
   RandomSpawner& spawner = MakeSpawner<RandomSpawner>(h, &crate);
   spawner.spawnCountDelay = true;
   // Attempts 10 and 11 draw high (no spawn), 12 draws low (spawn); after it
@@ -164,7 +164,7 @@ TEST(RandomSpawner, CountDelayWaitsForTheMinimumThenDrawsAgainstTheOdds) {
 
 TEST(ShapeSpawner, ScattersInsideItsBoxAndThenKeepsAFixedPoint) {
   HeadlessWorld h;
-  engine::SceneObject& crate = h->CreateTemplate("Crate");
+  engine::SceneObject& crate = h->objects().CreateTemplate("Crate");
   ShapeSpawner& spawner = MakeSpawner<ShapeSpawner>(h, &crate);
   spawner.transform().SetLocalScale({1, 2, 3});
   engine::SceneObject& anchor = h.CreateObject("Anchor");

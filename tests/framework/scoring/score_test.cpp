@@ -18,7 +18,8 @@ using ::testing::ElementsAre;
 
 class ScoreTest : public KeyTest {
  protected:
-  engine::HeadlessWorld h{0.25f};
+  ScoreTest() { world.SetFrameDelta(0.25f); }
+  engine::HeadlessWorld& h = world;
   Score score{"Coins", 12};
   int changes = 0;
   std::vector<int32_t> storedDuringChange;

@@ -125,7 +125,7 @@ TEST(Displays, AreAuthoredInTemplates) {
         {"type": "UIDisplay", "fields": {"format": "{0:N0}", "capacity": 4}},
         {"type": "FillDisplay", "fields": {"imageFillMax": 0.5, "MaxValue": 4}}]}})"}});
   ASSERT_TRUE(errors.empty()) << errors[0].ToString();
-  engine::SceneObject& copy = h->Instantiate(*library.FindTemplate("Score"));
+  engine::SceneObject& copy = h->objects().Instantiate(*library.FindTemplate("Score"));
   copy.GetComponent<UIDisplay>()->SetDisplayText(12345);
   EXPECT_EQ(copy.GetComponent<Text>()->PlainText(), "12,345");
   copy.GetComponent<FillDisplay>()->SetValue(1);

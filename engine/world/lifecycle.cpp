@@ -1,0 +1,207 @@
+#include "engine/world/lifecycle.h"
+
+#include <algorithm>
+
+#include "engine/world/world.h"
+
+namespace engine {
+
+namespace {
+constexpr uint8_t HookBit(int list) { return static_cast<uint8_t>(1u << list); }
+}  // namespace
+
+// --- Hook lists ---------------------------------------------------------------
+
+template <void (Component::*Hook)()>
+void Lifecycle::RunHookList(std::vector<Component*>& hooks) {
+  const size_t count = hooks.size();  // components added now run from the next pass
+  for (size_t i = 0; i < count; ++i) {
+    Component* c = hooks[i];
+    if (!c || !c->started_) continue;
+    Guarded(*c, [c] { (c->*Hook)(); });
+  }
+}
+
+void Lifecycle::RunHooks(HookList list) {
+  std::vector<Component*>& hooks = hooks_[static_cast<int>(list)];
+  switch (list) {
+    case HookList::FixedUpdate:
+      return RunHookList<&Component::FixedUpdate>(hooks);
+    case HookList::Update:
+      return RunHookList<&Component::Update>(hooks);
+    case HookList::LateUpdate:
+      return RunHookList<&Component::LateUpdate>(hooks);
+  }
+}
+
+void Lifecycle::RegisterHooks(Component& c) {
+  const uint8_t mask = c.Hooks();
+  for (int i = 0; i < kHookListCount; ++i) {
+    if (!(mask & HookBit(i)) || c.hookSlot_[i] >= 0) continue;
+    c.hookSlot_[i] = static_cast<int32_t>(hooks_[i].size());
+    hooks_[i].push_back(&c);
+  }
+}
+
+void Lifecycle::UnregisterHooks(Component& c) {
+  for (int i = 0; i < kHookListCount; ++i) {
+    if (c.hookSlot_[i] < 0) continue;
+    hooks_[i][static_cast<size_t>(c.hookSlot_[i])] = nullptr;
+    c.hookSlot_[i] = -1;
+    hooksDirty_ = true;
+  }
+}
+
+void Lifecycle::CompactHooks() {
+  if (!hooksDirty_) return;
+  hooksDirty_ = false;
+  for (int i = 0; i < kHookListCount; ++i) {
+    std::erase(hooks_[i], nullptr);
+    for (size_t k = 0; k < hooks_[i].size(); ++k) hooks_[i][k]->hookSlot_[i] = static_cast<int32_t>(k);
+  }
+}
+
+// --- Components -----------------------------------------------------------------
+
+void Lifecycle::QueueStart(Component& c) {
+  if (c.startQueued_ || c.started_) return;
+  c.startQueued_ = true;
+  pendingStarts_.emplace_back(&c);
+}
+
+void Lifecycle::RunPendingStarts() {
+  // A Start may add components; they start in the same pass.
+  while (!pendingStarts_.empty()) {
+    std::swap(pendingStarts_, startsRunning_);
+    for (auto& ref : startsRunning_) {
+      Component* c = ref.get();
+      if (!c) continue;
+      c->startQueued_ = false;
+      // A component disabled before its Start starts when next enabled.
+      if (c->started_ || !c->enabledNotified_) continue;
+      c->started_ = true;
+      Guarded(*c, [c] { c->Start(); });
+    }
+    startsRunning_.clear();
+  }
+}
+
+void Lifecycle::AwakeAndEnable(Component& c) {
+  Ref<Component> alive(&c);
+  if (!c.awoken_) {
+    c.awoken_ = true;
+    Guarded(c, [&c] { c.Awake(); });
+    if (!alive) return;
+  }
+  ActivateComponent(c);
+}
+
+void Lifecycle::ActivateComponent(Component& c) {
+  if (!c.awoken_) {
+    AwakeAndEnable(c);
+    return;
+  }
+  if (!c.enabled_ || c.enabledNotified_ || c.destroyed_ || !c.owner_->activeInHierarchy_) return;
+  c.enabledNotified_ = true;
+  RegisterHooks(c);
+  Guarded(c, [&c] { c.OnEnable(); });
+  if (!c.started_) QueueStart(c);
+}
+
+void Lifecycle::DeactivateComponent(Component& c, bool objectDeactivating) {
+  if (c.enabledNotified_) {
+    c.enabledNotified_ = false;
+    UnregisterHooks(c);
+    Guarded(c, [&c] { c.OnDisable(); });
+  }
+  if (objectDeactivating && c.routineCount_ > 0) world_.routines().StopAll(c);
+}
+
+void Lifecycle::NotifyDestroyed(Component& c) {
+  if (!c.awoken_ || c.destroyed_) return;
+  c.destroyed_ = true;
+  Guarded(c, [&c] { c.OnDestroy(); });
+}
+
+void Lifecycle::ComponentAdded(Component& c) {
+  if (c.owner_->activeInHierarchy_) AwakeAndEnable(c);
+}
+
+// --- Objects ------------------------------------------------------------------
+
+void Lifecycle::RefreshActive(SceneObject& object) {
+  const bool active = object.ComputeActiveInHierarchy();
+  if (active == object.activeInHierarchy_) return;
+  if (active) {
+    // Flags first, so that a callback sees the whole subtree as active, then
+    // the notifications, parents before children.
+    MarkActive(object);
+    NotifyActivated(object);
+  } else {
+    Deactivate(object);
+  }
+}
+
+void Lifecycle::MarkActive(SceneObject& object) {
+  object.activeInHierarchy_ = true;
+  for (auto& child : object.children_)
+    if (child->ComputeActiveInHierarchy()) MarkActive(*child);
+}
+
+void Lifecycle::NotifyActivated(SceneObject& object) {
+  Ref<SceneObject> alive(&object);
+  for (size_t i = 0; i < object.components_.size(); ++i) {
+    if (!object.activeInHierarchy_) return;
+    AwakeAndEnable(*object.components_[i]);
+    if (!alive) return;
+  }
+  for (size_t i = 0; i < object.children_.size(); ++i) {
+    if (!object.activeInHierarchy_) return;
+    SceneObject& child = *object.children_[i];
+    if (child.activeInHierarchy_) NotifyActivated(child);
+    if (!alive) return;
+  }
+}
+
+void Lifecycle::Deactivate(SceneObject& object) {
+  MarkInactive(object);
+  NotifyDeactivated(object);
+}
+
+void Lifecycle::MarkInactive(SceneObject& object) {
+  object.activeInHierarchy_ = false;
+  for (auto& child : object.children_)
+    if (child->activeInHierarchy_) MarkInactive(*child);
+}
+
+void Lifecycle::NotifyDeactivated(SceneObject& object) {
+  Ref<SceneObject> alive(&object);
+  for (size_t i = 0; i < object.components_.size(); ++i) {
+    DeactivateComponent(*object.components_[i], true);
+    if (!alive) return;
+  }
+  for (size_t i = 0; i < object.children_.size(); ++i) {
+    NotifyDeactivated(*object.children_[i]);
+    if (!alive) return;
+  }
+}
+
+void Lifecycle::BroadcastAll(const std::function<void(Component&)>& call) {
+  std::vector<Ref<Component>> targets;
+  world_.objects().ForEachObject(
+      [&](SceneObject& o) {
+        for (auto& c : o.components_)
+          if (c->enabledNotified_) targets.emplace_back(c.get());
+        return true;
+      },
+      false);
+  for (auto& ref : targets)
+    if (Component* c = ref.get()) Guarded(*c, [&] { call(*c); });
+}
+
+void Lifecycle::Clear() {
+  pendingStarts_.clear();
+  startsRunning_.clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,99 @@
+#pragma once
+// Lifecycle dispatch of one world: activation and deactivation of objects
+// and components (Awake, OnEnable, Start, OnDisable, OnDestroy, in the
+// documented order), the per-frame hook lists, and the guarded call that
+// every component callback goes through.
+//
+// Hook lists hold raw pointers that are nulled (never erased) while a frame
+// runs and compacted at its end, so a component removed during an update is
+// never called again and never dangles.
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/core/object.h"
+#include "engine/scene/component.h"
+#include "engine/scene/scene_object.h"
+
+namespace engine {
+
+class World;
+
+// The per-frame hook lists; a component is in a list when its class
+// overrides that hook (see ComponentOf).
+enum class HookList : uint8_t { FixedUpdate, Update, LateUpdate };
+inline constexpr int kHookListCount = 3;
+
+class Lifecycle {
+ public:
+  explicit Lifecycle(World& world) : world_(world) {}
+  Lifecycle(const Lifecycle&) = delete;
+  Lifecycle& operator=(const Lifecycle&) = delete;
+
+  // Runs `call` as a callback of component `c`: an exception it throws is
+  // caught and logged ("Exception in <type> on '<object>': <what>") and the
+  // caller goes on. While it runs, `c` is the running callback's component
+  // (see inCallback).
+  template <class F>
+  void Guarded(Component& c, F&& call) {
+    Component* outer = inCallback_;
+    inCallback_ = &c;
+    try {
+      call();
+    } catch (const std::exception& e) {
+      Log::Error(std::string("Exception in ") + std::string(c.TypeName()) + " on '" +
+                 (c.owner_ ? c.owner_->GetName() : std::string()) + "': " + e.what());
+    } catch (...) {
+      Log::Error(std::string("Unknown exception in ") + std::string(c.TypeName()));
+    }
+    inCallback_ = outer;
+  }
+  // The component whose callback is running, if any.
+  Component* inCallback() const { return inCallback_; }
+
+  // Brings the object's active-in-hierarchy state up to date with its own
+  // flag and its parent's, notifying the components that change.
+  void RefreshActive(SceneObject& object);
+  // Scene loads mark a whole scene first, then notify, so Awake finds peers.
+  void MarkActive(SceneObject& object);
+  void NotifyActivated(SceneObject& object);
+  void Deactivate(SceneObject& object);
+
+  void ComponentAdded(Component& c);
+  void ActivateComponent(Component& c);
+  // Disables; with objectDeactivating its routines stop too.
+  void DeactivateComponent(Component& c, bool objectDeactivating);
+  // OnDestroy, once, if Awake ran.
+  void NotifyDestroyed(Component& c);
+
+  void RunPendingStarts();
+  void RunHooks(HookList list);
+  void CompactHooks();
+
+  // Calls `call` for every enabled component of active objects.
+  void BroadcastAll(const std::function<void(Component&)>& call);
+
+  void Clear();
+
+ private:
+  void MarkInactive(SceneObject& object);
+  void NotifyDeactivated(SceneObject& object);
+  void AwakeAndEnable(Component& c);
+  void QueueStart(Component& c);
+  void RegisterHooks(Component& c);
+  template <void (Component::*Hook)()>
+  void RunHookList(std::vector<Component*>& hooks);
+  void UnregisterHooks(Component& c);
+
+  World& world_;
+  std::vector<Component*> hooks_[kHookListCount];
+  bool hooksDirty_ = false;
+  std::vector<Ref<Component>> pendingStarts_;
+  std::vector<Ref<Component>> startsRunning_;  // swapped with pendingStarts_
+  Component* inCallback_ = nullptr;
+};
+
+}  // namespace engine
