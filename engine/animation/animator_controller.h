@@ -55,7 +55,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/animation/animation_curve.h"
+#include "engine/core/animation_curve.h"
 
 namespace engine {
 

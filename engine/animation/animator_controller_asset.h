@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/animation/animation_curve.h"
 #include "engine/animation/animator_controller.h"
-#include "engine/content/asset.h"
+#include "engine/core/animation_curve.h"
+#include "engine/core/asset.h"
 
 namespace engine {
 

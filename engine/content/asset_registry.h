@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/content/asset.h"
+#include "engine/core/asset.h"
 
 namespace engine {
 

@@ -22,7 +22,7 @@
 #include <span>
 #include <vector>
 
-#include "engine/animation/animation_curve.h"
+#include "engine/core/animation_curve.h"
 #include "engine/core/random_source.h"
 #include "engine/core/types.h"
 #include "engine/scene/component.h"

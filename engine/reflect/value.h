@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "engine/animation/animation_curve.h"
+#include "engine/core/animation_curve.h"
 #include "engine/core/object.h"
 #include "engine/core/types.h"
 

@@ -6,7 +6,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "engine/content/asset.h"
+#include "engine/core/asset.h"
 #include "engine/reflect/type_info.h"
 #include "engine/scene/component.h"
 

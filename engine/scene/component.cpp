@@ -1,28 +1,8 @@
 #include "engine/scene/component.h"
 
-#include <cstdlib>
-#include <mutex>
-#include <typeindex>
-#include <unordered_map>
-
-#include <cxxabi.h>
-
 #include "engine/core/log.h"
 
 namespace engine {
-
-namespace detail {
-const char* DemangledName(const std::type_info& type) {
-  static std::unordered_map<std::type_index, std::string> names;
-  auto it = names.find(type);
-  if (it != names.end()) return it->second.c_str();
-  int status = 0;
-  char* raw = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
-  std::string name = status == 0 && raw ? raw : type.name();
-  std::free(raw);
-  return names.emplace(type, std::move(name)).first->second.c_str();
-}
-}  // namespace detail
 
 Component::Component(const Component& other) : Object(other), enabled_(other.enabled_) {}
 

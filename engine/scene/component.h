@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "engine/core/object.h"
+#include "engine/core/type_name.h"
 
 namespace engine {
 
@@ -150,7 +151,6 @@ constexpr uint8_t HookMaskOf() {
     mask |= kHookCollision;
   return mask;
 }
-const char* DemangledName(const std::type_info& type);
 }  // namespace detail
 
 template <class Self, class Base = Component>

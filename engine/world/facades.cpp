@@ -46,10 +46,8 @@ void Component::SetEnabled(bool enabled) {
   enabled_ = enabled;
   World* world = World::TryCurrent();
   if (!world || !owner_ || !owner_->activeInHierarchy()) return;
-  if (enabled)
-    world->lifecycle().ActivateComponent(*this);
-  else
-    world->lifecycle().DeactivateComponent(*this, false);
+  if (enabled) world->lifecycle().ActivateComponent(*this);
+  else world->lifecycle().DeactivateComponent(*this, false);
 }
 
 RoutineRef Component::StartRoutine(Routine routine) {

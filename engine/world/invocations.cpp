@@ -8,8 +8,8 @@ namespace engine {
 
 uint64_t Invocations::Invoke(Component& owner, std::function<void()> action, float delay, float repeatRate) {
   const uint64_t id = nextId_++;
-  entries_.push_back(
-      {id, Ref<Component>(&owner), world_.time().time + std::max(delay, 0.0f), repeatRate, std::move(action)});
+  entries_.push_back({id, Ref<Component>(&owner), world_.time().time + std::max(delay, 0.0f), repeatRate,
+                      std::move(action)});
   ++owner.invokeCount_;
   return id;
 }

@@ -75,17 +75,16 @@ void ObjectManager::SetParent(SceneObject& object, SceneObject* parent, bool wor
   std::unique_ptr<SceneObject> self = Detach(object);
   object.parent_ = parent;
   object.SetSceneRecursive(scene);
-  if (parent)
-    parent->children_.push_back(std::move(self));
-  else
-    scene->roots_.push_back(std::move(self));
+  if (parent) parent->children_.push_back(std::move(self));
+  else scene->roots_.push_back(std::move(self));
   transform.Touch();  // the world placement follows the new parent
   if (worldPositionStays) {
     transform.SetPosition(worldPos);
     transform.SetRotation(worldRot);
     const Vector3 parentScale = parent ? parent->transform_.lossyScale() : Vector3(1);
     Vector3 local;
-    for (int i = 0; i < 3; ++i) local[i] = parentScale[i] != 0 ? worldScale[i] / parentScale[i] : worldScale[i];
+    for (int i = 0; i < 3; ++i)
+      local[i] = parentScale[i] != 0 ? worldScale[i] / parentScale[i] : worldScale[i];
     transform.SetLocalScale(local);
   }
   world_.lifecycle().RefreshActive(object);
@@ -129,10 +128,8 @@ std::unique_ptr<SceneObject> ObjectManager::CloneTree(const SceneObject& origina
 }
 
 void ObjectManager::Place(std::unique_ptr<SceneObject> copy, SceneObject* parent) {
-  if (parent)
-    AttachChild(std::move(copy), *parent);
-  else
-    AttachRoot(std::move(copy), world_.scenes().Adopting());
+  if (parent) AttachChild(std::move(copy), *parent);
+  else AttachRoot(std::move(copy), world_.scenes().Adopting());
 }
 
 SceneObject& ObjectManager::Instantiate(const SceneObject& original, SceneObject* parent,
@@ -204,10 +201,8 @@ void ObjectManager::DestroyImmediate(Object& object) {
       return;
     }
   }
-  if (auto* o = dynamic_cast<SceneObject*>(&object))
-    DestroyObjectNow(*o);
-  else if (auto* c = dynamic_cast<Component*>(&object))
-    DestroyComponentNow(*c);
+  if (auto* o = dynamic_cast<SceneObject*>(&object)) DestroyObjectNow(*o);
+  else if (auto* c = dynamic_cast<Component*>(&object)) DestroyComponentNow(*c);
   else
     Log::Error("DestroyImmediate: only scene objects and components can be destroyed: '" + object.GetName() +
                "'");
@@ -268,10 +263,8 @@ void ObjectManager::RunDestroyQueue() {
     for (auto& ref : destroyRunning_) {
       Object* target = ref.get();
       if (!target) continue;
-      if (auto* o = dynamic_cast<SceneObject*>(target))
-        DestroyObjectNow(*o);
-      else if (auto* c = dynamic_cast<Component*>(target))
-        DestroyComponentNow(*c);
+      if (auto* o = dynamic_cast<SceneObject*>(target)) DestroyObjectNow(*o);
+      else if (auto* c = dynamic_cast<Component*>(target)) DestroyComponentNow(*c);
     }
     destroyRunning_.clear();
   }
@@ -296,7 +289,8 @@ void ObjectManager::DontDestroyOnLoad(SceneObject& object) {
 
 // --- Finding --------------------------------------------------------------------
 
-void ObjectManager::ForEachObject(const std::function<bool(SceneObject&)>& visit, bool includeInactive) const {
+void ObjectManager::ForEachObject(const std::function<bool(SceneObject&)>& visit,
+                                  bool includeInactive) const {
   auto walk = [&](SceneObject& o, auto& self) -> bool {
     if (!includeInactive && !o.activeInHierarchy_) return true;
     if (!visit(o)) return false;

@@ -46,8 +46,7 @@ class ObjectManager {
   SceneObject& Instantiate(const SceneObject& original, const Vector3& position, const Quaternion& rotation,
                            SceneObject* parent = nullptr);
   template <class T>
-    requires std::is_base_of_v<Component, T>
-  T& Instantiate(const T& original, SceneObject* parent = nullptr) {
+  requires std::is_base_of_v<Component, T> T& Instantiate(const T& original, SceneObject* parent = nullptr) {
     return static_cast<T&>(InstantiateComponent(original, parent));
   }
 

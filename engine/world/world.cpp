@@ -39,10 +39,8 @@ World::~World() {
   objects_.Clear();
   services_.Clear();
   std::erase(LiveWorlds(), this);
-  if (outer != this)
-    g_current = outer;
-  else
-    g_current = LiveWorlds().empty() ? nullptr : LiveWorlds().back();
+  if (outer != this) g_current = outer;
+  else g_current = LiveWorlds().empty() ? nullptr : LiveWorlds().back();
 }
 
 World& World::Current() {

@@ -9,7 +9,7 @@
 
 #include "framework/core/dynamic_value.h"
 #include "framework/core/key.h"
-#include "framework/persistence/serialize_errors.h"
+#include "framework/values/serialize_errors.h"
 
 namespace Quillon {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/core/dynamic_value_any.h"
+#include "framework/values/any_value.h"
 
 namespace Quillon {
 

@@ -15,11 +15,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/content/asset.h"
+#include "engine/core/asset.h"
 #include "engine/core/callback_list.h"
 #include "engine/core/object.h"
-#include "framework/core/dynamic_value_any.h"
-#include "framework/core/key_field.h"
+#include "framework/values/any_value.h"
+#include "framework/values/key_field.h"
 
 namespace Quillon {
 

@@ -8,7 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "engine/scene/scene_object.h"
-#include "framework/core/dynamic_value_any.h"
+#include "framework/values/any_value.h"
 
 namespace Quillon {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "framework/persistence/serialize_value.h"
+#include "framework/values/serialize_value.h"
 
 namespace Quillon::Serialization {
 

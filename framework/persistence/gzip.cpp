@@ -7,7 +7,7 @@
 
 #include <zlib.h>
 
-#include "framework/persistence/serialize_errors.h"
+#include "framework/values/serialize_errors.h"
 
 namespace Quillon::Serialization {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "framework/persistence/serialize_errors.h"
+#include "framework/values/serialize_errors.h"
 
 namespace Quillon::Serialization {
 namespace {

@@ -8,7 +8,7 @@
 #include <span>
 
 #include "framework/persistence/nrbf_graph.h"
-#include "framework/persistence/serialize_value.h"
+#include "framework/values/serialize_value.h"
 
 namespace Quillon::Serialization {
 

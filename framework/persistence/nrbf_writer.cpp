@@ -11,7 +11,7 @@
 
 #include "framework/persistence/nrbf_format.h"
 #include "framework/persistence/record_traits.h"
-#include "framework/persistence/serialize_errors.h"
+#include "framework/values/serialize_errors.h"
 
 namespace Quillon::Serialization {
 namespace {

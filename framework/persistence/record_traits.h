@@ -9,9 +9,9 @@
 #include <tuple>
 #include <vector>
 
-#include "framework/core/key_field.h"
 #include "framework/persistence/nrbf_format.h"
-#include "framework/persistence/serialize_records.h"
+#include "framework/values/key_field.h"
+#include "framework/values/serialize_records.h"
 
 namespace Quillon::Serialization {
 

@@ -11,7 +11,7 @@
 #include "framework/persistence/nrbf_reader.h"
 #include "framework/persistence/nrbf_writer.h"
 #include "framework/persistence/persistent_data.h"
-#include "framework/persistence/serialize_errors.h"
+#include "framework/values/serialize_errors.h"
 
 namespace Quillon::Serialization {
 namespace {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/persistence/serialize_value.h"
+#include "framework/values/serialize_value.h"
 
 namespace Quillon::Serialization {
 

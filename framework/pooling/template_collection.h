@@ -3,7 +3,7 @@
 // the world's random source.
 #include <vector>
 
-#include "engine/content/asset.h"
+#include "engine/core/asset.h"
 #include "engine/core/random_source.h"
 #include "engine/scene/scene_object.h"
 

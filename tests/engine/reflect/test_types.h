@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/content/asset.h"
+#include "engine/core/asset.h"
 #include "engine/reflect/reaction_list.h"
 #include "engine/world/world.h"
 

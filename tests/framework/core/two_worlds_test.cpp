@@ -1,10 +1,10 @@
 // Everything the framework keeps for a running application belongs to its
 // world: two worlds, side by side or one after the other, never see each
 // other's keys, assets, singletons, loading tasks or entity registrations.
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <memory>
+
+#include <gtest/gtest.h>
 
 #include "engine/net/net_test_support.h"
 #include "engine/testing/headless_world.h"

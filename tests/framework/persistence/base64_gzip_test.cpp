@@ -5,7 +5,7 @@
 
 #include "framework/persistence/base64.h"
 #include "framework/persistence/gzip.h"
-#include "framework/persistence/serialize_errors.h"
+#include "framework/values/serialize_errors.h"
 
 namespace Quillon::Serialization {
 namespace {

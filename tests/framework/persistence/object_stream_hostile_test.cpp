@@ -12,7 +12,7 @@
 #include "framework/persistence/nrbf_reader.h"
 #include "framework/persistence/nrbf_writer.h"
 #include "framework/persistence/serialize.h"
-#include "framework/persistence/serialize_errors.h"
+#include "framework/values/serialize_errors.h"
 #include "tests/framework/persistence/stream_bytes.h"
 
 namespace Quillon::Serialization {

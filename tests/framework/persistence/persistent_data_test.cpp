@@ -10,9 +10,9 @@
 #include "engine/storage/sqlite_preference_store.h"
 #include "engine/testing/headless_world.h"
 #include "framework/core/application_manager.h"
-#include "framework/persistence/persistent_data_control.h"
-#include "framework/persistence/persistent_data_filter.h"
-#include "framework/persistence/save_data_preference.h"
+#include "framework/preferences/persistent_data_control.h"
+#include "framework/preferences/persistent_data_filter.h"
+#include "framework/preferences/save_data_preference.h"
 #include "support/temp_dir.h"
 
 namespace Quillon {

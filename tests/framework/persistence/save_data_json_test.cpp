@@ -5,7 +5,7 @@
 
 #include "../core/key_test_support.h"
 #include "framework/core/entity.h"
-#include "framework/persistence/save_data_preference.h"
+#include "framework/preferences/save_data_preference.h"
 
 namespace Quillon {
 namespace {

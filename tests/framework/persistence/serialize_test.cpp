@@ -13,7 +13,7 @@
 #include "engine/testing/headless_world.h"
 #include "framework/persistence/base64.h"
 #include "framework/persistence/persistent_data.h"
-#include "framework/persistence/serialize_errors.h"
+#include "framework/values/serialize_errors.h"
 #include "tests/framework/persistence/value_equality.h"
 
 namespace Quillon::Serialization {

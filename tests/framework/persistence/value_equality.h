@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "framework/persistence/serialize_value.h"
+#include "framework/values/serialize_value.h"
 
 namespace Quillon::Serialization::testing {
 

@@ -1,4 +1,4 @@
-#include "framework/persistence/persistent_data_control.h"
+#include "framework/preferences/persistent_data_control.h"
 
 #include "framework/persistence/persistent_data.h"
 

@@ -1,9 +1,9 @@
-#include "framework/persistence/serialize_records.h"
+#include "framework/values/serialize_records.h"
 
 #include <string_view>
 
-#include "framework/persistence/serialize_errors.h"
-#include "framework/persistence/serialize_value.h"
+#include "framework/values/serialize_errors.h"
+#include "framework/values/serialize_value.h"
 
 namespace Quillon::Serialization {
 namespace {

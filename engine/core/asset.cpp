@@ -1,6 +1,6 @@
-#include "engine/content/asset.h"
+#include "engine/core/asset.h"
 
-#include "engine/scene/component.h"
+#include "engine/core/type_name.h"
 
 namespace engine {
 

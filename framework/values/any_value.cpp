@@ -1,4 +1,4 @@
-#include "framework/core/dynamic_value_any.h"
+#include "framework/values/any_value.h"
 
 namespace Quillon {
 

@@ -8,7 +8,7 @@
 
 #include "engine/scene/component.h"
 #include "framework/core/dynamic_value.h"
-#include "framework/persistence/persistent_data_control.h"
+#include "framework/preferences/persistent_data_control.h"
 
 namespace Quillon::Utility {
 

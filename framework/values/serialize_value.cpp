@@ -1,4 +1,4 @@
-#include "framework/persistence/serialize_value.h"
+#include "framework/values/serialize_value.h"
 
 #include <array>
 

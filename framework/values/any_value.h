@@ -13,11 +13,8 @@
 #include <variant>
 
 #include "engine/core/object.h"
-#include "framework/persistence/serialize_value.h"
-
-namespace engine::detail {
-const char* DemangledName(const std::type_info& type);
-}
+#include "engine/core/type_name.h"
+#include "framework/values/serialize_value.h"
 
 namespace Quillon {
 

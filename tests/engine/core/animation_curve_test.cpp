@@ -1,4 +1,4 @@
-#include "engine/animation/animation_curve.h"
+#include "engine/core/animation_curve.h"
 
 #include <cmath>
 #include <limits>

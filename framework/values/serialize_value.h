@@ -8,10 +8,10 @@
 #include <variant>
 #include <vector>
 
-#include "engine/animation/animation_curve.h"
+#include "engine/core/animation_curve.h"
 #include "engine/core/types.h"
-#include "framework/core/key_field.h"
-#include "framework/persistence/serialize_records.h"
+#include "framework/values/key_field.h"
+#include "framework/values/serialize_records.h"
 
 namespace Quillon::Serialization {
 

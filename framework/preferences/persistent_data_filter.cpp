@@ -1,4 +1,4 @@
-#include "framework/persistence/persistent_data_filter.h"
+#include "framework/preferences/persistent_data_filter.h"
 
 #include "engine/core/log.h"
 #include "engine/world/world.h"

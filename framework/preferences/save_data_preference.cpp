@@ -1,4 +1,4 @@
-#include "framework/persistence/save_data_preference.h"
+#include "framework/preferences/save_data_preference.h"
 
 #include "framework/persistence/persistent_data.h"
 
