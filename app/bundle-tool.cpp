@@ -9,6 +9,7 @@
 #include <CLI/CLI.hpp>
 
 #include "framework/core/asset_list.h"
+#include "tools/asset_bundle_folder.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"Builds asset bundles, their manifest and the asset list for the bundle server."};

@@ -5,7 +5,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/assets/bundle_builder.h"
 #include "engine/assets/file_io.h"
 #include "engine/assets/strict_json.h"
 
@@ -112,27 +111,6 @@ AssetList AssetListFromManifest(const engine::BundleManifest& manifest, uint32_t
   for (const auto& entry : manifest.Entries())
     list.list.push_back({entry.name, BundleVariant(entry.name), entry.version});
   return list;
-}
-
-bool BuildAssetBundleFolder(const std::filesystem::path& contentFolder, const std::filesystem::path& outDir,
-                            AssetList& written, std::string& error) {
-  const std::filesystem::path platformFolder = outDir / BUNDLE_PLATFORM_NAME;
-  const std::filesystem::path listPath = platformFolder / ASSET_LIST_FILE_NAME;
-  std::error_code ec;
-  if (std::filesystem::exists(contentFolder / ASSET_LIST_FILE_NAME, ec)) {
-    error = "\"" + std::string(ASSET_LIST_FILE_NAME) + "\" cannot be a bundle name";
-    return false;
-  }
-  AssetList previous;
-  if (std::filesystem::exists(listPath, ec) && !ReadAssetListFile(listPath, previous, error)) return false;
-  engine::BundleBuildResult built;
-  if (!engine::BuildBundles(contentFolder, platformFolder, BUNDLE_PLATFORM_NAME, previous.manifestVersion,
-                            built, error))
-    return false;
-  AssetList list = AssetListFromManifest(built.manifest, built.manifestVersion);
-  if (!WriteAssetListFile(listPath, list, error)) return false;
-  written = std::move(list);
-  return true;
 }
 
 }  // namespace Quillon

@@ -62,11 +62,4 @@ bool WriteAssetListFile(const std::filesystem::path& path, const AssetList& list
 // the manifest with its version.
 AssetList AssetListFromManifest(const engine::BundleManifest& manifest, uint32_t manifestVersion);
 
-// Builds the bundle server's folder from a content folder (see
-// engine/assets/bundle_builder.h for the content layout): into
-// `outDir`/Android go the bundles, the manifest bundle "Android" and
-// "AssetList.json". Versions continue from a previous build in `outDir`.
-bool BuildAssetBundleFolder(const std::filesystem::path& contentFolder, const std::filesystem::path& outDir,
-                            AssetList& written, std::string& error);
-
 }  // namespace Quillon

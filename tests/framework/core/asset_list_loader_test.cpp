@@ -7,6 +7,7 @@
 
 #include "engine/core/log.h"
 #include "engine/net/net_test_support.h"
+#include "tools/asset_bundle_folder.h"
 
 namespace Quillon {
 namespace {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/net/net_test_support.h"
+#include "tools/asset_bundle_folder.h"
 
 namespace Quillon {
 namespace {

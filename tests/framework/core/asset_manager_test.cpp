@@ -9,6 +9,7 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/testing/headless_world.h"
 #include "framework/core/key.h"
+#include "tools/asset_bundle_folder.h"
 
 namespace Quillon::testing {
 // Counts its initialisations, to check that start-up initialises every key once.

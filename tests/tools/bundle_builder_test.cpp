@@ -1,8 +1,8 @@
-#include "engine/assets/bundle_builder.h"
+#include "tools/bundle_builder.h"
 
 #include <gtest/gtest.h>
 
-#include "../net/net_test_support.h"
+#include "engine/net/net_test_support.h"
 
 namespace engine {
 namespace {

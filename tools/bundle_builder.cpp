@@ -1,4 +1,4 @@
-#include "engine/assets/bundle_builder.h"
+#include "tools/bundle_builder.h"
 
 #include <algorithm>
 #include <limits>
