@@ -80,12 +80,12 @@ void Routine::promise_type::unhandled_exception() {
 
 namespace detail {
 void RecordWait(Routine::promise_type& p, WaitKind kind, double seconds) {
-  const TimeState& t = RoutineScheduler::Current()->time();
+  const TimeState& t = p.scheduler->time();
   p.wait = kind;
   p.frame = t.frameCount;
   switch (kind) {
     case WaitKind::GameSeconds:
-      p.until = Time::GameTime() + seconds;
+      p.until = (t.inFixedTimeStep ? t.fixedTime : t.time) + seconds;  // game time, as Time::GameTime()
       break;
     case WaitKind::RealSeconds:
       p.until = t.realtimeSinceStartup + seconds;
@@ -109,7 +109,7 @@ void RoutineRef::Awaiter::await_suspend(Routine::Handle h) noexcept {
 bool Routine::Awaiter::await_suspend(Routine::Handle h) {
   Component* host = h.promise().host.get();
   if (!host) return false;
-  started = RoutineScheduler::Current()->Start(*host, std::move(child));
+  started = h.promise().scheduler->Start(*host, std::move(child));
   if (!started.IsRunning()) return false;  // finished at once: carry on
   detail::RecordWait(h.promise(), WaitKind::OtherRoutine, 0);
   h.promise().waitingOn = started;

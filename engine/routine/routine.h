@@ -86,6 +86,7 @@ class Routine {
     RoutineRef waitingOn;
     RoutineRef self;
     Ref<Component> host;
+    RoutineScheduler* scheduler = nullptr;  // the one that started it
   };
 
   Routine(Routine&& other) noexcept : handle_(std::exchange(other.handle_, {})) {}

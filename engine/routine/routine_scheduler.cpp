@@ -37,6 +37,7 @@ RoutineRef RoutineScheduler::Start(Component& host, Routine routine) {
   slots_[slot].promise = &p;
   p.self = RoutineRef(slot, slots_[slot].generation);
   p.host = Ref<Component>(&host);
+  p.scheduler = this;
   order_.push_back(slot);
   ++running_;
   ++host.routineCount_;
