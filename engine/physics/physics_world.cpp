@@ -62,6 +62,11 @@ PhysicsWorld::Impl::Impl(World& world) : world(world) {
   dynamics.setForceUpdateAllAabbs(false);
   filter.ignoreMatrix = ignoreMatrix;
   dynamics.getPairCache()->setOverlapFilterCallback(&filter);
+  // Room for the usual number of contacts and hits, so that steps and
+  // queries do not grow their buffers in play.
+  for (auto* list : {&pairs, &scratch, &exits}) list->reserve(128);
+  events.reserve(128);
+  queryHits.reserve(64);
 }
 
 PhysicsWorld::Impl::~Impl() {

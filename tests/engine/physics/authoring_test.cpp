@@ -14,13 +14,14 @@ TEST(PhysicsAuthoring, TemplateWithCollidersAndBodyLoadsAndSimulates) {
   PhysicsScene s;
   AssetRegistry assets;
   ContentLibrary library(s.h.world(), assets);
-  const auto errors = library.Load({{"pin.json", R"({"kind": "template", "root": {"name": "Pin", "components": [
+  const auto errors =
+      library.Load({{"pin.json", R"({"kind": "template", "root": {"name": "Pin", "components": [
       {"type": "CapsuleCollider", "fields": {"radius": 0.15, "height": 1, "center": [0, 0.5, 0], "direction": 1}},
       {"type": "Rigidbody", "fields": {"mass": 2, "drag": 0.5, "constraints": 112, "interpolation": 1}}],
     "children": [{"name": "Sensor", "components": [{"type": "SphereCollider", "fields": {"radius": 0.4, "isTrigger": true}}]}]}})"},
-                                    {"ground.json", R"({"kind": "template", "root": {"name": "Ground",
+                    {"ground.json", R"({"kind": "template", "root": {"name": "Ground",
       "components": [{"type": "BoxCollider", "fields": {"size": [10, 1, 10], "center": [0, -0.5, 0]}}]}})"},
-                                    {"settings.json", R"({"kind": "asset", "type": "PhysicsSettings", "name": "Physics",
+                    {"settings.json", R"({"kind": "asset", "type": "PhysicsSettings", "name": "Physics",
       "fields": {"gravity": [0, -20, 0], "solverIterations": 12,
                  "ignoreCollisions": [{"layer1": "Water", "layer2": "Default"}]}})"}});
   ASSERT_TRUE(errors.empty()) << errors[0].ToString();
@@ -64,7 +65,8 @@ TEST(PhysicsAuthoring, BadValuesFailTheirDocument) {
       {"negative 2D radius",
        R"({"kind": "template", "root": {"name": "T", "components": [{"type": "CircleCollider2D", "fields": {"radius": -0.5}}]}})",
        "root.components[0].fields.radius: the radius must not be negative, not -0.500000"},
-      {"unknown object layer", R"({"kind": "template", "root": {"name": "T", "layer": "Pins", "components": [{"type": "BoxCollider"}]}})",
+      {"unknown object layer",
+       R"({"kind": "template", "root": {"name": "T", "layer": "Pins", "components": [{"type": "BoxCollider"}]}})",
        "root.layer: unknown layer 'Pins'"},
       {"unknown layer in the matrix",
        R"({"kind": "asset", "type": "PhysicsSettings", "name": "P", "fields": {"ignoreCollisions": [{"layer1": "Default", "layer2": "Pins"}]}})",
