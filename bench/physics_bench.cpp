@@ -5,9 +5,9 @@
 // are counted with the replaced global allocator and reported per step
 // (allocs_per_step, must be 0 in the steady state; Bullet's own aligned
 // allocator is not counted). Also the non-allocating queries.
-#include <benchmark/benchmark.h>
-
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "bench/counting_allocator.h"
 #include "engine/physics/collider.h"
@@ -27,7 +27,8 @@ struct Arena {
 
   // A 20 × 20 floor of tiles and 100 posts, then 50 bodies above them.
   Arena() {
-    for (int i = 0; i < 400; ++i) statics.push_back(&Box({(i % 20) * 2.0f - 19, -0.5f, (i / 20) * 2.0f - 19}, {2, 1, 2}));
+    for (int i = 0; i < 400; ++i)
+      statics.push_back(&Box({(i % 20) * 2.0f - 19, -0.5f, (i / 20) * 2.0f - 19}, {2, 1, 2}));
     for (int i = 0; i < 100; ++i)
       statics.push_back(&Box({(i % 10) * 4.0f - 18, 1, (i / 10) * 4.0f - 18}, {0.5f, 2, 0.5f}));
     for (int i = 0; i < 50; ++i) {
@@ -48,7 +49,8 @@ struct Arena {
   // instead of sleeping.
   void Relaunch(int round) {
     for (size_t i = 0; i < bodies.size(); ++i) {
-      bodies[i]->SetVelocity({float(int(i % 5) - 2), 6.0f + float((i + size_t(round)) % 4), float(int(i % 3) - 1)});
+      bodies[i]->SetVelocity(
+          {float(int(i % 5) - 2), 6.0f + float((i + size_t(round)) % 4), float(int(i % 3) - 1)});
       bodies[i]->WakeUp();
     }
   }
@@ -110,7 +112,8 @@ void BM_QueriesNonAlloc(benchmark::State& state) {
   RaycastHit hits[16];
   Collider* found[16];
   int total = 0;
-  total += Physics::SphereCastNonAlloc({-20, 1, -10}, 0.5f, {1, 0, 0}, hits, 50);  // grows the hit buffer once
+  total +=
+      Physics::SphereCastNonAlloc({-20, 1, -10}, 0.5f, {1, 0, 0}, hits, 50);  // grows the hit buffer once
   const uint64_t before = bench::AllocationCount();
   uint64_t rounds = 0;
   for (auto _ : state) {

@@ -208,6 +208,9 @@ void PhysicsWorld::Impl::Deliver(EventKind kind, const ContactPair& pair, uint8_
       if (!self->slot.state || !self->slot.state->inWorld || !other->slot.state ||
           !other->slot.state->inWorld)
         return;
+      // A collider whose destruction is pending at the end of the frame
+      // takes part in nothing more (its exit comes when it goes).
+      if (self->destroyQueued() || other->destroyQueued() || other->gameObject().destroyQueued()) return;
       if (kind == EventKind::Enter)
         if (ContactPair* live = FindPair(pair.key)) live->announced |= bit;
     }

@@ -111,12 +111,12 @@ struct PhysicsWorld::Impl {
   ~Impl();
 
   World& world;
+  detail::PairFilter filter;  // outlives the dynamics world that calls it
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
-  detail::PairFilter filter;
   uint32_t ignoreMatrix[kLayerCount] = {};
   Vector3 gravity{0, -9.81f, 0};
   bool queriesHitTriggers = true;

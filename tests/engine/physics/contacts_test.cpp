@@ -47,9 +47,9 @@ TEST(Contacts, TriggerEnterStayExitReachBothObjectsInOrder) {
 }
 
 TEST(Contacts, DisablingOrDestroyingAColliderInsideRaisesExit) {
-  enum class Leave { DisableCollider, DeactivateObject, DestroyObject, DestroyCollider };
-  for (Leave leave :
-       {Leave::DisableCollider, Leave::DeactivateObject, Leave::DestroyObject, Leave::DestroyCollider}) {
+  enum class Leave { DisableCollider, DeactivateObject, DestroyObject, DestroyCollider, DestroyAtFrameEnd };
+  for (Leave leave : {Leave::DisableCollider, Leave::DeactivateObject, Leave::DestroyObject,
+                      Leave::DestroyCollider, Leave::DestroyAtFrameEnd}) {
     TriggerPass t;
     t.MoveBallTo(0);
     t.journal.clear();
@@ -67,8 +67,13 @@ TEST(Contacts, DisablingOrDestroyingAColliderInsideRaisesExit) {
       case Leave::DestroyCollider:
         t.s.h->objects().DestroyImmediate(ballCollider);
         break;
+      case Leave::DestroyAtFrameEnd:
+        t.s.h->Destroy(t.ball);
+        break;  // still inside during the frame's step
     }
+    t.s.h.Step();
     EXPECT_EQ(CountOf(t.journal, "Zone.TriggerExit:Ball"), 1u) << int(leave);
+    EXPECT_EQ(CountOf(t.journal, "Zone.TriggerStay:Ball"), 0u) << int(leave);
     // The ball's own listener hears it too while it stays enabled.
     const bool ballListens = leave == Leave::DisableCollider || leave == Leave::DestroyCollider;
     EXPECT_EQ(CountOf(t.journal, "Ball.TriggerExit:Zone"), ballListens ? 1u : 0u) << int(leave);

@@ -5,6 +5,8 @@
 
 #include "engine/physics/collider_2d.h"
 #include "engine/physics/physics_2d.h"
+#include "engine/render/builtin_meshes.h"
+#include "engine/render/renderer.h"
 #include "tests/engine/physics/physics_scene.h"
 
 namespace engine::testing {
@@ -149,6 +151,34 @@ TEST(Queries, QueriesSeeTransformsMovedSinceTheLastStep) {
   EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}));
   box.SetActive(true);
   EXPECT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}));
+}
+
+TEST(Queries, MeshCollidersTakeTheirTrianglesFromTheMeshFilter) {
+  // A tilted plane (10 × 10) as static scenery, and a convex cylinder hull.
+  PhysicsScene s;
+  SceneObject& ramp = s.h.CreateObject("Ramp");
+  ramp.AddComponent<MeshFilter>().sharedMesh = CreatePrimitiveMesh(PrimitiveType::Plane);
+  ramp.AddComponent<MeshCollider>();
+  ramp.transform().SetEulerAngles({0, 0, 30});
+  ramp.transform().SetLocalScale({2, 1, 2});
+  SceneObject& post = s.h.CreateObject("Post");
+  post.transform().SetPosition({30, 0, 0});
+  auto& hull = post.AddComponent<MeshCollider>();
+  hull.sharedMesh = CreatePrimitiveMesh(PrimitiveType::Cylinder);
+  hull.convex = true;
+  s.h.Step();
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({4, 10, 0}, {0, -1, 0}, hit));
+  EXPECT_EQ(hit.collider->gameObject().GetName(), "Ramp");
+  EXPECT_NEAR(hit.point.y, 4 * std::tan(glm::radians(30.0f)), 1e-3f);
+  EXPECT_NEAR(hit.normal.x, -0.5f, 1e-3f);
+  ASSERT_TRUE(Physics::Raycast({30, 10, 0}, {0, -1, 0}, hit));
+  EXPECT_NEAR(hit.point.y, 1, 0.05f) << "the cylinder's top";
+  // A ball rolls down the ramp (to the left, the low side).
+  SceneObject& ball = s.Ball("Ball", {4, 4, 0}, 0.5f);
+  s.Seconds(1);
+  EXPECT_LT(ball.transform().position().x, 3);
+  EXPECT_GT(ball.transform().position().y, -6) << "it does not fall through";
 }
 
 TEST(Queries, CircleOverlapIn2D) {
