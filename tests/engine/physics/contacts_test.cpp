@@ -16,8 +16,8 @@ size_t CountOf(const ContactJournal& journal, const std::string& line) {
 
 // A trigger volume and a kinematic ball that is carried through it.
 struct TriggerPass {
+  ContactJournal journal;  // outlives the world, whose teardown raises exits
   PhysicsScene s;
-  ContactJournal journal;
   SceneObject& zone = s.Box("Zone", {0, 0, 0}, {2, 2, 2}, true);
   SceneObject& ball = s.Ball("Ball", {-3, 0, 0}, 0.5f, true);
   TriggerPass() {
@@ -140,8 +140,8 @@ TEST(Contacts, DeactivatingTheOtherInACallbackStopsItsCallbacks) {
 }
 
 TEST(Contacts, CollisionCallbacksCarryTheOtherSideAndTheContact) {
-  PhysicsScene s;
   ContactJournal journal;
+  PhysicsScene s;
   SceneObject& ground = s.Box("Ground", {0, -0.5f, 0}, {10, 1, 10});
   SceneObject& ball = s.Ball("Ball", {0, 1, 0}, 0.5f);
   auto& groundLog = ground.AddComponent<ContactLog>(&journal);
@@ -169,8 +169,8 @@ TEST(Contacts, CollisionCallbacksCarryTheOtherSideAndTheContact) {
 
 TEST(Contacts, StaticCollidersDoNotTouchEachOther) {
   // Scenery only meets scenery when something moves it: no callbacks, as without a body nothing moves.
-  PhysicsScene s;
   ContactJournal journal;
+  PhysicsScene s;
   s.Box("Hazard", {0, 0, 0}, {2, 2, 2}, true).AddComponent<ContactLog>(&journal);
   s.Box("Wall", {0.5f, 0, 0}, {1, 1, 1}).AddComponent<ContactLog>(&journal);
   s.h.Step(3);
@@ -178,8 +178,8 @@ TEST(Contacts, StaticCollidersDoNotTouchEachOther) {
 }
 
 TEST(Contacts, IgnoredLayersNeitherTouchNorTrigger) {
-  PhysicsScene s;
   ContactJournal journal;
+  PhysicsScene s;
   const int player = 8, pins = 9;
   s.Box("Ground", {0, -0.5f, 0}, {10, 1, 10}).SetLayer(pins);
   SceneObject& ball = s.Ball("Ball", {0, 1, 0}, 0.5f);
