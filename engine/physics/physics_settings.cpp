@@ -3,7 +3,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/layers.h"
-#include "engine/world.h"
+#include "engine/world/world.h"
 
 namespace engine {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/content/asset.h"
+#include "engine/core/asset.h"
 #include "engine/core/types.h"
 
 namespace engine {

@@ -32,8 +32,9 @@ TEST(PhysicsAuthoring, TemplateWithCollidersAndBodyLoadsAndSimulates) {
   EXPECT_EQ(Physics::DefaultSolverIterations(), 12);
   EXPECT_TRUE(Physics::GetIgnoreLayerCollision(Layers::Water, Layers::Default));
 
-  s.h->Instantiate(*library.FindTemplate("Ground"));
-  SceneObject& pin = s.h->Instantiate(*library.FindTemplate("Pin"), {0, 1, 0}, Quaternion(1, 0, 0, 0));
+  s.h->objects().Instantiate(*library.FindTemplate("Ground"));
+  SceneObject& pin =
+      s.h->objects().Instantiate(*library.FindTemplate("Pin"), {0, 1, 0}, Quaternion(1, 0, 0, 0));
   auto& body = *pin.GetComponent<Rigidbody>();
   EXPECT_FLOAT_EQ(body.mass(), 2);
   EXPECT_EQ(body.constraints(), kFreezeRotation);

@@ -68,7 +68,7 @@ TEST(Contacts, DisablingOrDestroyingAColliderInsideRaisesExit) {
         t.s.h->objects().DestroyImmediate(ballCollider);
         break;
       case Leave::DestroyAtFrameEnd:
-        t.s.h->Destroy(t.ball);
+        t.s.h->objects().Destroy(t.ball);
         break;  // still inside during the frame's step
     }
     t.s.h.Step();
