@@ -15,9 +15,7 @@
 namespace engine {
 
 namespace detail {
-ColliderSlot::~ColliderSlot() {
-  if (state) state->world->ReleaseCollider(state);
-}
+void ReleaseColliderState(ColliderState* state) { state->world->ReleaseCollider(state); }
 }  // namespace detail
 
 namespace {

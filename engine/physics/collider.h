@@ -24,16 +24,9 @@ class Rigidbody;
 
 namespace detail {
 struct ColliderState;
-// The Bullet side of one collider. A copy starts empty: a collider copied
-// from a template gets Bullet objects of its own when it is first enabled.
-class ColliderSlot {
- public:
-  ColliderSlot() = default;
-  ColliderSlot(const ColliderSlot&) {}
-  ColliderSlot& operator=(const ColliderSlot&) { return *this; }
-  ~ColliderSlot();
-  ColliderState* state = nullptr;
-};
+void ReleaseColliderState(ColliderState* state);
+// The Bullet side of one collider.
+using ColliderSlot = PhysicsSlot<ColliderState, &ReleaseColliderState>;
 
 // What a collider's shape is made from; a change rebuilds the shape.
 struct ShapeParams {

@@ -6,21 +6,16 @@
 #include <string>
 
 #include "engine/core/types.h"
+#include "engine/physics/physics_types.h"
 #include "engine/scene/component.h"
 
 namespace engine {
 
 namespace detail {
 struct Collider2DState;
-// The Box2D side of one 2D collider; a copy starts empty.
-class Collider2DSlot {
- public:
-  Collider2DSlot() = default;
-  Collider2DSlot(const Collider2DSlot&) {}
-  Collider2DSlot& operator=(const Collider2DSlot&) { return *this; }
-  ~Collider2DSlot();
-  Collider2DState* state = nullptr;
-};
+void ReleaseCollider2DState(Collider2DState* state);
+// The Box2D side of one 2D collider.
+using Collider2DSlot = PhysicsSlot<Collider2DState, &ReleaseCollider2DState>;
 }  // namespace detail
 
 class Collider2D : public Component {

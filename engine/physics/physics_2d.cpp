@@ -189,9 +189,7 @@ std::vector<Collider2D*> Physics2DWorld::OverlapCircleAll(const Vector2& point, 
 }
 
 namespace detail {
-Collider2DSlot::~Collider2DSlot() {
-  if (state) state->world->Release(state);
-}
+void ReleaseCollider2DState(Collider2DState* state) { state->world->Release(state); }
 }  // namespace detail
 
 void Collider2D::OnEnable() { World::Current().Service<Physics2DWorld>().Enable(*this); }

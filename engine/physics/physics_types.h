@@ -44,6 +44,24 @@ enum class RigidbodyInterpolation : int32_t { None = 0, Interpolate = 1 };
 // (Physics::QueriesHitTriggers), never, or always.
 enum class QueryTriggerInteraction : int32_t { UseGlobal = 0, Ignore = 1, Collide = 2 };
 
+namespace detail {
+// A component's handle to its physics state, which a copy does not share: a
+// collider or body copied from a template starts empty and makes Bullet (or
+// Box2D) objects of its own when it is first enabled. `Release` frees the
+// state when the component goes.
+template <class State, void (*Release)(State*)>
+class PhysicsSlot {
+ public:
+  PhysicsSlot() = default;
+  PhysicsSlot(const PhysicsSlot&) {}
+  PhysicsSlot& operator=(const PhysicsSlot&) { return *this; }
+  ~PhysicsSlot() {
+    if (state) Release(state);
+  }
+  State* state = nullptr;
+};
+}  // namespace detail
+
 // Queries without a length reach this far.
 constexpr float kInfiniteDistance = std::numeric_limits<float>::infinity();
 

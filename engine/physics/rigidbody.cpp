@@ -9,9 +9,7 @@
 namespace engine {
 
 namespace detail {
-BodySlot::~BodySlot() {
-  if (state) state->world->ReleaseBody(state);
-}
+void ReleaseBodyState(BodyState* state) { state->world->ReleaseBody(state); }
 }  // namespace detail
 
 namespace {

@@ -14,15 +14,9 @@ namespace engine {
 
 namespace detail {
 struct BodyState;
-// The Bullet side of one body; a copy starts empty (see ColliderSlot).
-class BodySlot {
- public:
-  BodySlot() = default;
-  BodySlot(const BodySlot&) {}
-  BodySlot& operator=(const BodySlot&) { return *this; }
-  ~BodySlot();
-  BodyState* state = nullptr;
-};
+void ReleaseBodyState(BodyState* state);
+// The Bullet side of one body.
+using BodySlot = PhysicsSlot<BodyState, &ReleaseBodyState>;
 }  // namespace detail
 
 class Rigidbody : public ComponentOf<Rigidbody> {
