@@ -43,6 +43,26 @@ TEST(Bodies, MovingAStaticColliderMovesWhatRestsOnIt) {
   EXPECT_NEAR(ball.transform().position().y, -4.5f, 0.05f);
 }
 
+TEST(Bodies, MovingABodysTransformPlacesTheBodyThere) {
+  PhysicsScene s;
+  SceneObject& parent = s.h.CreateObject("Parent");
+  SceneObject& ball = s.Ball("Ball", {0, 0, 0}, 0.5f);
+  ball.SetParent(&parent);
+  auto& body = *ball.GetComponent<Rigidbody>();
+  body.SetUseGravity(false);
+  s.h.Step();
+  body.SetVelocity({1, 0, 0});
+  ball.transform().SetPosition({0, 10, 0});  // its own transform
+  s.h.Step();
+  EXPECT_NEAR(ball.transform().position().x, 0.02f, 1e-5f);
+  EXPECT_NEAR(ball.transform().position().y, 10, 1e-5f);
+  EXPECT_NEAR(body.velocity().x, 1, 1e-5f) << "a move keeps the velocity";
+  parent.transform().SetPosition({5, 0, 0});  // or an ancestor's
+  s.h.Step();
+  EXPECT_NEAR(body.position().x, 5.04f, 1e-4f);
+  EXPECT_NEAR(ball.transform().localPosition().x, 0.04f, 1e-4f);
+}
+
 TEST(Bodies, GravityOffAndConstraints) {
   PhysicsScene s;
   SceneObject& floating = s.Ball("Floating", {0, 5, 0}, 0.5f);

@@ -31,19 +31,23 @@ struct TriggerPass {
 };
 
 TEST(Contacts, TriggerEnterStayExitReachBothObjectsInOrder) {
-  TriggerPass t;
-  t.s.h.Step();
-  EXPECT_TRUE(t.journal.empty());
-  t.MoveBallTo(-1.2f);  // overlaps the zone's face at x = -1
-  t.MoveBallTo(0);
-  t.MoveBallTo(3);
-  t.s.h.Step();
-  const ContactJournal expected = {
-      "Zone.TriggerEnter:Ball", "Ball.TriggerEnter:Zone",  // both sides, the pair's first collider first
-      "Zone.TriggerStay:Ball",  "Ball.TriggerStay:Zone",   //
-      "Zone.TriggerExit:Ball",  "Ball.TriggerExit:Zone",
-  };
-  EXPECT_EQ(t.journal, expected);
+  // A solid ball, or a trigger ball (as the character is), through the zone.
+  for (bool ballIsTrigger : {false, true}) {
+    TriggerPass t;
+    t.ball.GetComponent<SphereCollider>()->isTrigger = ballIsTrigger;
+    t.s.h.Step();
+    EXPECT_TRUE(t.journal.empty());
+    t.MoveBallTo(-1.2f);  // overlaps the zone's face at x = -1
+    t.MoveBallTo(0);
+    t.MoveBallTo(3);
+    t.s.h.Step();
+    const ContactJournal expected = {
+        "Zone.TriggerEnter:Ball", "Ball.TriggerEnter:Zone",  // both sides, the pair's first collider first
+        "Zone.TriggerStay:Ball",  "Ball.TriggerStay:Zone",   //
+        "Zone.TriggerExit:Ball",  "Ball.TriggerExit:Zone",
+    };
+    EXPECT_EQ(t.journal, expected) << ballIsTrigger;
+  }
 }
 
 TEST(Contacts, DisablingOrDestroyingAColliderInsideRaisesExit) {
