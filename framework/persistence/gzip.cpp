@@ -1,100 +1,86 @@
 #include "framework/persistence/gzip.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
+#include <memory>
 #include <string>
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include "framework/values/serialize_errors.h"
 
 namespace Quillon::Serialization {
 namespace {
 
-constexpr int kGzipWindowBits = 16 + MAX_WBITS;  // gzip framing, not zlib
-constexpr size_t kChunk = 64 * 1024;
+// libdeflate's level 6, the zlib-like default: about zlib's ratio at several
+// times its speed.
+constexpr int kCompressionLevel = 6;
 
-std::string ZlibMessage(const z_stream& stream, int code) {
-  if (stream.msg) return stream.msg;
-  return "zlib error " + std::to_string(code);
+// Deflate cannot expand data by more than about 1032 to 1, so a first guess
+// at the inflated size never needs to be larger than that.
+constexpr size_t kMaxDeflateRatio = 1032;
+
+struct FreeCompressor {
+  void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
+struct FreeDecompressor {
+  void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+
+uint32_t LittleEndian32(const uint8_t* p) {
+  return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
+}
+
+[[noreturn]] void TooLarge(size_t maxOutput) {
+  throw SerializationException("gzip: decompressed size exceeds " + std::to_string(maxOutput) + " bytes");
 }
 
 }  // namespace
 
 std::vector<uint8_t> GzipCompress(std::span<const uint8_t> bytes) {
-  z_stream stream{};
-  if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, kGzipWindowBits, 8, Z_DEFAULT_STRATEGY) !=
-      Z_OK)
-    throw SerializationException("gzip: cannot start the compressor");
-  std::vector<uint8_t> out;
-  size_t offset = 0;
-  int code = Z_OK;
-  do {
-    size_t take = std::min<size_t>(bytes.size() - offset, UINT_MAX);
-    stream.next_in = const_cast<Bytef*>(bytes.data() + offset);
-    stream.avail_in = static_cast<uInt>(take);
-    offset += take;
-    int flush = offset == bytes.size() ? Z_FINISH : Z_NO_FLUSH;
-    do {
-      size_t used = out.size();
-      out.resize(used + kChunk);
-      stream.next_out = out.data() + used;
-      stream.avail_out = static_cast<uInt>(kChunk);
-      code = deflate(&stream, flush);
-      out.resize(used + kChunk - stream.avail_out);
-    } while (stream.avail_out == 0);
-  } while (offset < bytes.size());
-  deflateEnd(&stream);
-  if (code != Z_STREAM_END) throw SerializationException("gzip: compression did not finish");
+  std::unique_ptr<libdeflate_compressor, FreeCompressor> compressor(
+      libdeflate_alloc_compressor(kCompressionLevel));
+  if (!compressor) throw SerializationException("gzip: cannot start the compressor");
+  std::vector<uint8_t> out(libdeflate_gzip_compress_bound(compressor.get(), bytes.size()));
+  size_t size =
+      libdeflate_gzip_compress(compressor.get(), bytes.data(), bytes.size(), out.data(), out.size());
+  if (size == 0) throw SerializationException("gzip: compression did not finish");
+  out.resize(size);
   return out;
 }
 
 std::vector<uint8_t> GzipDecompress(std::span<const uint8_t> bytes, size_t maxOutput) {
   if (bytes.size() < 2 || bytes[0] != 0x1f || bytes[1] != 0x8b)
     throw SerializationException("gzip: not a gzip stream (bad magic number)");
-  z_stream stream{};
-  if (inflateInit2(&stream, kGzipWindowBits) != Z_OK)
-    throw SerializationException("gzip: cannot start the decompressor");
+  // A gzip stream is inflated whole. Its last four bytes state the inflated
+  // size; they are outside input (and may belong to bytes after the member),
+  // so they only make the first guess, which is bounded by what the input can
+  // inflate to and by the cap (plus one byte, to tell "exactly at" from
+  // "over").
+  const size_t limit = maxOutput == SIZE_MAX ? SIZE_MAX : maxOutput + 1;
+  size_t room = bytes.size() >= 18 ? LittleEndian32(bytes.data() + bytes.size() - 4) : 0;
+  const size_t bound =
+      bytes.size() > SIZE_MAX / kMaxDeflateRatio ? SIZE_MAX : bytes.size() * kMaxDeflateRatio;
+  room = std::min({std::max<size_t>(room, 64), bound, limit});
+
+  std::unique_ptr<libdeflate_decompressor, FreeDecompressor> decompressor(libdeflate_alloc_decompressor());
+  if (!decompressor) throw SerializationException("gzip: cannot start the decompressor");
   std::vector<uint8_t> out;
-  size_t offset = 0;
-  int code = Z_OK;
-  while (true) {
-    if (stream.avail_in == 0 && offset < bytes.size()) {
-      size_t take = std::min<size_t>(bytes.size() - offset, UINT_MAX);
-      stream.next_in = const_cast<Bytef*>(bytes.data() + offset);
-      stream.avail_in = static_cast<uInt>(take);
-      offset += take;
+  for (;;) {
+    out.resize(room);
+    size_t inflated = 0;
+    libdeflate_result result = libdeflate_gzip_decompress(decompressor.get(), bytes.data(), bytes.size(),
+                                                          out.data(), out.size(), &inflated);
+    if (result == LIBDEFLATE_SUCCESS) {
+      if (inflated > maxOutput) TooLarge(maxOutput);
+      out.resize(inflated);
+      return out;
     }
-    // Never grow past the cap (plus one byte, to tell "exactly at" from "over").
-    size_t limit = maxOutput == SIZE_MAX ? SIZE_MAX : maxOutput + 1;
-    size_t room = std::min(kChunk, limit - out.size());
-    size_t used = out.size();
-    out.resize(used + room);
-    stream.next_out = out.data() + used;
-    stream.avail_out = static_cast<uInt>(room);
-    code = inflate(&stream, Z_NO_FLUSH);
-    out.resize(used + room - stream.avail_out);
-    if (code == Z_STREAM_END) break;
-    if (code == Z_NEED_DICT || code == Z_DATA_ERROR || code == Z_MEM_ERROR || code == Z_STREAM_ERROR) {
-      std::string message = "gzip: corrupt stream: " + ZlibMessage(stream, code);
-      inflateEnd(&stream);
-      throw SerializationException(message);
-    }
-    if (out.size() > maxOutput) {
-      inflateEnd(&stream);
-      throw SerializationException("gzip: decompressed size exceeds " + std::to_string(maxOutput) + " bytes");
-    }
-    // No progress possible: input exhausted before the end of the stream.
-    if (code == Z_BUF_ERROR || (stream.avail_in == 0 && offset == bytes.size() && stream.avail_out != 0)) {
-      inflateEnd(&stream);
-      throw SerializationException("gzip: truncated stream");
-    }
+    if (result != LIBDEFLATE_INSUFFICIENT_SPACE)
+      throw SerializationException("gzip: corrupt or truncated stream");
+    if (room >= limit) TooLarge(maxOutput);
+    room = room > limit / 2 ? limit : room * 2;
   }
-  inflateEnd(&stream);
-  if (out.size() > maxOutput)
-    throw SerializationException("gzip: decompressed size exceeds " + std::to_string(maxOutput) + " bytes");
-  return out;
 }
 
 }  // namespace Quillon::Serialization

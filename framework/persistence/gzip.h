@@ -1,5 +1,6 @@
 #pragma once
-// gzip streams (RFC 1952 framing) through zlib.
+// gzip streams (RFC 1952 framing), compressed and inflated as whole buffers
+// with libdeflate; .NET's GZipStream reads what GzipCompress writes.
 #include <cstddef>
 #include <cstdint>
 #include <span>

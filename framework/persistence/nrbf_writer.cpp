@@ -77,9 +77,34 @@ std::string ListTypeName() {
   return name;
 }
 
+// About the size of the stream of `value`, so that the buffer is made once:
+// growing it by doubling would copy it and leave up to half of it unused.
+size_t EstimatedSize(const Value& value) {
+  constexpr size_t kRecords = 512;  // header, class records, library, end
+  return std::visit(
+      [](const auto& v) -> size_t {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, std::vector<bool>>) return kRecords + v.size() * 2;
+        else if constexpr (std::is_same_v<T, std::vector<int32_t>> || std::is_same_v<T, std::vector<float>>)
+          return kRecords + v.size() * 8;  // the array has room up to the list's capacity
+        else if constexpr (std::is_same_v<T, std::vector<std::string>>) {
+          size_t size = kRecords + v.size() * 2;
+          for (const std::string& s : v) size += s.size() + 7;
+          return size;
+        } else if constexpr (std::is_same_v<T, std::vector<KeyField>>) {
+          size_t size = kRecords + v.size() * 10;
+          for (const KeyField& k : v) size += k.name.size() + k.guid.size() + 30;
+          return size;
+        } else if constexpr (std::is_same_v<T, std::string>) return kRecords + v.size();
+        else return kRecords;
+      },
+      value);
+}
+
 class StreamWriter {
  public:
   std::vector<uint8_t> Write(const Value& value) {
+    out_.reserve(EstimatedSize(value));
     int32_t rootId = Schedule([this, &value](int32_t id) { WriteRoot(id, value); });
     U8(static_cast<uint8_t>(RecordType::SerializedStreamHeader));
     I32(rootId);
