@@ -1,5 +1,6 @@
 #include "framework/persistence/nrbf_parser.h"
 
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <utility>
@@ -348,6 +349,13 @@ class Parser {
 
   // Elements of an array of objects: records, with runs of nulls kept as one slot.
   void Elements(ArrayObject& array, int depth) {
+    // Room for the elements, and for the objects they define in place (each
+    // takes at least six bytes), as far as the bytes that remain can hold them.
+    const auto count = static_cast<size_t>(array.count);
+    array.elements.reserve(std::min(count, Remaining()));
+    const size_t objects = graph_.objects.size() + std::min(count, Remaining() / 6);
+    graph_.objects.reserve(objects);
+    graph_.index.reserve(objects);
     int64_t filled = 0;
     while (filled < array.count) {
       Slot slot = ValueRecord(depth, true);

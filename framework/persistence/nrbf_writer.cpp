@@ -320,6 +320,7 @@ class StreamWriter {
 
   void StringList(int32_t id, const std::vector<std::string>& items) {
     int32_t capacity = ListCapacity(items.size());
+    strings_.reserve(strings_.size() + items.size());
     int32_t arrayId = Schedule([this, &items, capacity](int32_t aid) {
       U8(static_cast<uint8_t>(RecordType::ArraySingleString));
       I32(aid);

@@ -158,7 +158,9 @@ Value Serialize::ConvertFromSpecialObject(const Value& record, ValueType type) {
 }
 
 std::string Serialize::SerializeObject(const Value& obj, bool useCompression) {
-  std::vector<uint8_t> bytes = WriteObjectStream(ConvertToSerializable(obj));
+  // Only special values are replaced; any other is written as it is, uncopied.
+  std::vector<uint8_t> bytes =
+      Convertable(TypeOf(obj)) ? WriteObjectStream(ConvertToSpecialObject(obj)) : WriteObjectStream(obj);
   if (useCompression) bytes = GzipCompress(bytes);
   return Base64Encode(bytes);
 }
@@ -194,7 +196,8 @@ Value Serialize::DeserializeObject(std::string_view objValue, ValueType type, bo
       value = readStream();
     }
   }
-  return UnconvertFromSerializable(value, type);
+  if (!Convertable(type)) return value;  // as read, uncopied
+  return ConvertFromSpecialObject(value, type);
 }
 
 std::string Serialize::Save(std::string_view prefsTag, const Value& obj) {
