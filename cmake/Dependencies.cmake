@@ -15,6 +15,8 @@ pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 pkg_check_modules(BOX2D REQUIRED IMPORTED_TARGET box2d)
 # Whole-buffer gzip of the serialised text form.
 pkg_check_modules(LIBDEFLATE REQUIRED IMPORTED_TARGET libdeflate)
+# Sound files: decoding clips, writing WAV.
+pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 find_path(STB_INCLUDE_DIR stb_image.h PATHS /usr/include/stb REQUIRED)
 find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
 # Debian builds cpp-httplib as a shared library: servers in tests and tools link it.
