@@ -30,6 +30,10 @@ constexpr int kBodyGroup = 2;
 constexpr float kTouchDistance = 0.01f;
 // Queries without a length reach this far.
 constexpr float kMaxQueryDistance = 1e5f;
+// Surface friction of every collider (Bullet multiplies the two sides').
+constexpr float kFriction = 0.6f;
+// A body slower than this (m/s, and rad/s) for two seconds falls asleep.
+constexpr float kSleepSpeed = 0.1f;
 
 // btCollisionObject user slots.
 constexpr int kOwnerCollider = 1;  // user pointer: ColliderState

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
 
@@ -147,6 +148,7 @@ void PhysicsWorld::Impl::AddCollider(ColliderState& s) {
       s.object->setCollisionShape(s.shape.get());
       s.object->setUserPointer(&s);
       s.object->setUserIndex2(detail::kOwnerCollider);
+      s.object->setFriction(detail::kFriction);
     }
     int flags = s.object->getCollisionFlags() &
                 ~(btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_STATIC_OBJECT |
@@ -262,7 +264,9 @@ void PhysicsWorld::Impl::RebuildBody(BodyState& b) {
   }
   if (!b.rigid) {
     btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, shape);
-    info.m_friction = 0.6f;
+    info.m_friction = detail::kFriction;
+    info.m_linearSleepingThreshold = detail::kSleepSpeed;
+    info.m_angularSleepingThreshold = detail::kSleepSpeed;
     info.m_rollingFriction = 0.0f;
     info.m_restitution = 0.0f;
     b.rigid = std::make_unique<btRigidBody>(info);
@@ -321,6 +325,11 @@ void PhysicsWorld::Impl::AddBody(BodyState& b) {
       }
   });
   if (b.shapeDirty) RebuildBody(b);
+  Rigidbody& r = *b.body;
+  if (r.pendingVelocity_ != Vector3(0) || r.pendingAngularVelocity_ != Vector3(0)) {
+    r.SetVelocity(std::exchange(r.pendingVelocity_, Vector3(0)));
+    r.SetAngularVelocity(std::exchange(r.pendingAngularVelocity_, Vector3(0)));
+  }
 }
 
 void PhysicsWorld::Impl::RemoveBody(BodyState& b) {

@@ -54,11 +54,13 @@ void Rigidbody::SetConstraints(int32_t constraints) {
 
 Vector3 Rigidbody::velocity() const {
   btRigidBody* rigid = Live(slot);
-  return rigid ? detail::ToGlm(rigid->getLinearVelocity()) : Vector3(0);
+  return rigid ? detail::ToGlm(rigid->getLinearVelocity()) : pendingVelocity_;
 }
 
 void Rigidbody::SetVelocity(const Vector3& velocity) {
-  if (btRigidBody* rigid = Live(slot); rigid && !isKinematic_) {
+  btRigidBody* rigid = Live(slot);
+  if (!rigid) pendingVelocity_ = velocity;
+  else if (!isKinematic_) {
     rigid->setLinearVelocity(detail::ToBt(velocity) * rigid->getLinearFactor());
     rigid->activate(true);
   }
@@ -66,11 +68,13 @@ void Rigidbody::SetVelocity(const Vector3& velocity) {
 
 Vector3 Rigidbody::angularVelocity() const {
   btRigidBody* rigid = Live(slot);
-  return rigid ? detail::ToGlm(rigid->getAngularVelocity()) : Vector3(0);
+  return rigid ? detail::ToGlm(rigid->getAngularVelocity()) : pendingAngularVelocity_;
 }
 
 void Rigidbody::SetAngularVelocity(const Vector3& velocity) {
-  if (btRigidBody* rigid = Live(slot); rigid && !isKinematic_) {
+  btRigidBody* rigid = Live(slot);
+  if (!rigid) pendingAngularVelocity_ = velocity;
+  else if (!isKinematic_) {
     rigid->setAngularVelocity(detail::ToBt(velocity) * rigid->getAngularFactor());
     rigid->activate(true);
   }

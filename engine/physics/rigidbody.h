@@ -8,6 +8,7 @@
 // back to the transform.
 #include "engine/core/types.h"
 #include "engine/physics/physics_types.h"
+#include "engine/physics/physics_world.h"
 #include "engine/scene/component.h"
 
 namespace engine {
@@ -78,6 +79,10 @@ class Rigidbody : public ComponentOf<Rigidbody> {
   bool isKinematic_ = false;
   RigidbodyInterpolation interpolation_ = RigidbodyInterpolation::None;
   int32_t constraints_ = kFreezeNone;
+  // Velocities set while the body is out of the world (authored on a
+  // template, or set before the object is active), given to it when it joins.
+  Vector3 pendingVelocity_{0}, pendingAngularVelocity_{0};
+  friend struct PhysicsWorld::Impl;
 };
 
 }  // namespace engine

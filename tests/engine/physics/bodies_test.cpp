@@ -247,13 +247,16 @@ TEST(Bodies, TemplateCopyHasItsOwnBody) {
   s.Box("Ground", {0, -0.5f, 0}, {20, 1, 20});
   SceneObject& original = s.h->objects().CreateTemplate("Ball");
   original.AddComponent<SphereCollider>().radius = 0.5f;
-  original.AddComponent<Rigidbody>().SetMass(3);
+  auto& originalBody = original.AddComponent<Rigidbody>();
+  originalBody.SetMass(3);
+  originalBody.SetVelocity({0, 0, 2});  // kept until a copy joins the world
   SceneObject& a = s.h->objects().Instantiate(original, {0, 2, 0}, Quaternion(1, 0, 0, 0));
   SceneObject& b = s.h->objects().Instantiate(original, {4, 6, 0}, Quaternion(1, 0, 0, 0));
   s.h.Step();
   auto& bodyA = *a.GetComponent<Rigidbody>();
   auto& bodyB = *b.GetComponent<Rigidbody>();
   EXPECT_FLOAT_EQ(bodyB.mass(), 3);
+  EXPECT_NEAR(bodyB.velocity().z, 2, 1e-4f);
   bodyA.AddForce({5, 0, 0}, ForceMode::VelocityChange);
   s.h.Step();
   EXPECT_GT(bodyA.velocity().x, 4.9f);
