@@ -8,17 +8,17 @@ namespace Quillon {
 
 bool BuildAssetBundleFolder(const std::filesystem::path& contentFolder, const std::filesystem::path& outDir,
                             AssetList& written, std::string& error) {
-  const std::filesystem::path platformFolder = outDir / BUNDLE_PLATFORM_NAME;
-  const std::filesystem::path listPath = platformFolder / ASSET_LIST_FILE_NAME;
+  const std::filesystem::path platformFolder = outDir / kBundlePlatformName;
+  const std::filesystem::path listPath = platformFolder / kAssetListFileName;
   std::error_code ec;
-  if (std::filesystem::exists(contentFolder / ASSET_LIST_FILE_NAME, ec)) {
-    error = "\"" + std::string(ASSET_LIST_FILE_NAME) + "\" cannot be a bundle name";
+  if (std::filesystem::exists(contentFolder / kAssetListFileName, ec)) {
+    error = "\"" + std::string(kAssetListFileName) + "\" cannot be a bundle name";
     return false;
   }
   AssetList previous;
   if (std::filesystem::exists(listPath, ec) && !ReadAssetListFile(listPath, previous, error)) return false;
   engine::BundleBuildResult built;
-  if (!engine::BuildBundles(contentFolder, platformFolder, BUNDLE_PLATFORM_NAME, previous.manifestVersion,
+  if (!engine::BuildBundles(contentFolder, platformFolder, kBundlePlatformName, previous.manifestVersion,
                             built, error))
     return false;
   AssetList list = AssetListFromManifest(built.manifest, built.manifestVersion);

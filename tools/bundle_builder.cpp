@@ -73,7 +73,7 @@ bool ReadDependencies(const fs::path& folder, const std::string& bundle,
     nlohmann::json description = strict_json::ParseObject(document, text, 1u << 20);
     auto found = description.find("dependencies");
     if (found == description.end()) return true;
-    const auto& list = strict_json::Array(document, *found, "dependencies", BUNDLE_MANIFEST_MAX_DEPENDENCIES);
+    const auto& list = strict_json::Array(document, *found, "dependencies", kBundleManifestMaxDependencies);
     for (size_t i = 0; i < list.size(); ++i)
       dependencies.push_back(
           strict_json::BundleName(document, list[i], "dependencies[" + std::to_string(i) + "]"));
@@ -166,7 +166,7 @@ bool BuildBundles(const fs::path& contentFolder, const fs::path& platformFolder,
   if (!BundleManifest::Make(std::move(entries), manifest, error)) return false;
   std::string manifestBytes;
   if (!WriteBundleArchive(manifestBytes,
-                          {{std::string(BUNDLE_MANIFEST_ENTRY), BundleManifestToJson(manifest)}}, error))
+                          {{std::string(kBundleManifestEntry), BundleManifestToJson(manifest)}}, error))
     return false;
   uint32_t manifestVersion = 1;
   if (previousManifestVersion > 0) {

@@ -381,7 +381,7 @@ std::shared_ptr<const AnimatorController> ReadAnimatorController(std::string_vie
                                                                  std::string& error) {
   Reader r{document};
   try {
-    json root = sj::ParseObject(document, text, ANIMATOR_CONTROLLER_MAX_BYTES);
+    json root = sj::ParseObject(document, text, kAnimatorControllerMaxBytes);
     r.Object(root, "", {"name", "parameters", "defaultState", "states", "anyState"});
     auto controller = std::make_shared<AnimatorController>();
     if (const json* v = r.Optional(root, "name")) controller->name = sj::String(document, *v, "name");
@@ -425,7 +425,7 @@ std::shared_ptr<const AnimatorController> LoadAnimatorController(const std::file
                                                                  std::string& error) {
   std::string text;
   std::string readError;
-  if (!ReadWholeFile(path, ANIMATOR_CONTROLLER_MAX_BYTES, text, readError)) {
+  if (!ReadWholeFile(path, kAnimatorControllerMaxBytes, text, readError)) {
     error = readError;
     return nullptr;
   }

@@ -146,7 +146,7 @@ class AnimatorController {
   std::vector<AnimatorTransition> anyState_;
 };
 
-inline constexpr size_t ANIMATOR_CONTROLLER_MAX_BYTES = 4u << 20;
+inline constexpr size_t kAnimatorControllerMaxBytes = 4u << 20;
 
 // Reads a controller document (see the format above). `document` names it
 // in errors. Answers null with `error` on failure.

@@ -12,15 +12,15 @@ namespace {
 using nlohmann::json;
 namespace sj = strict_json;
 
-constexpr std::string_view kDoc = BUNDLE_MANIFEST_ENTRY;
+constexpr std::string_view kDoc = kBundleManifestEntry;
 
 const std::vector<std::string> kNoDependencies;
 
 }  // namespace
 
 bool BundleManifest::Make(std::vector<BundleManifestEntry> entries, BundleManifest& out, std::string& error) {
-  if (entries.size() > BUNDLE_MANIFEST_MAX_BUNDLES) {
-    error = std::string(kDoc) + ": more than " + std::to_string(BUNDLE_MANIFEST_MAX_BUNDLES) + " bundles";
+  if (entries.size() > kBundleManifestMaxBundles) {
+    error = std::string(kDoc) + ": more than " + std::to_string(kBundleManifestMaxBundles) + " bundles";
     return false;
   }
   BundleManifest made;
@@ -36,9 +36,9 @@ bool BundleManifest::Make(std::vector<BundleManifestEntry> entries, BundleManife
     }
   }
   for (const auto& entry : entries) {
-    if (entry.dependencies.size() > BUNDLE_MANIFEST_MAX_DEPENDENCIES) {
+    if (entry.dependencies.size() > kBundleManifestMaxDependencies) {
       error = std::string(kDoc) + ": bundle \"" + entry.name + "\" has more than " +
-              std::to_string(BUNDLE_MANIFEST_MAX_DEPENDENCIES) + " dependencies";
+              std::to_string(kBundleManifestMaxDependencies) + " dependencies";
       return false;
     }
     std::unordered_set<std::string_view> seen;
@@ -82,9 +82,9 @@ BundleExpectation BundleManifest::ExpectationFor(std::string_view name, uint32_t
 
 bool ParseBundleManifest(std::string_view text, BundleManifest& out, std::string& error) {
   try {
-    json document = sj::ParseObject(kDoc, text, BUNDLE_MANIFEST_MAX_BYTES);
+    json document = sj::ParseObject(kDoc, text, kBundleManifestMaxBytes);
     const json& bundles = sj::Array(kDoc, sj::Member(kDoc, document, "bundles", "bundles"), "bundles",
-                                    BUNDLE_MANIFEST_MAX_BUNDLES);
+                                    kBundleManifestMaxBundles);
     std::vector<BundleManifestEntry> entries;
     entries.reserve(bundles.size());
     for (size_t i = 0; i < bundles.size(); ++i) {
@@ -100,7 +100,7 @@ bool ParseBundleManifest(std::string_view text, BundleManifest& out, std::string
       entry.size = sj::Uint64(kDoc, field("size"), where + ".size");
       entry.crc = sj::Uint32(kDoc, field("crc"), where + ".crc");
       const json& dependencies =
-          sj::Array(kDoc, field("dependencies"), where + ".dependencies", BUNDLE_MANIFEST_MAX_DEPENDENCIES);
+          sj::Array(kDoc, field("dependencies"), where + ".dependencies", kBundleManifestMaxDependencies);
       for (size_t d = 0; d < dependencies.size(); ++d)
         entry.dependencies.push_back(
             sj::BundleName(kDoc, dependencies[d], where + ".dependencies[" + std::to_string(d) + "]"));
@@ -130,17 +130,17 @@ std::string BundleManifestToJson(const BundleManifest& manifest) {
 }
 
 bool ReadBundleManifest(const BundleArchive& archive, BundleManifest& out, std::string& error) {
-  const BundleEntryInfo* info = archive.Find(BUNDLE_MANIFEST_ENTRY);
+  const BundleEntryInfo* info = archive.Find(kBundleManifestEntry);
   if (!info) {
-    error = "The manifest bundle has no \"" + std::string(BUNDLE_MANIFEST_ENTRY) + "\"";
+    error = "The manifest bundle has no \"" + std::string(kBundleManifestEntry) + "\"";
     return false;
   }
-  if (info->size > BUNDLE_MANIFEST_MAX_BYTES) {
-    error = std::string(kDoc) + ": larger than " + std::to_string(BUNDLE_MANIFEST_MAX_BYTES) + " bytes";
+  if (info->size > kBundleManifestMaxBytes) {
+    error = std::string(kDoc) + ": larger than " + std::to_string(kBundleManifestMaxBytes) + " bytes";
     return false;
   }
   std::string text;
-  if (!archive.Read(BUNDLE_MANIFEST_ENTRY, text, error)) return false;
+  if (!archive.Read(kBundleManifestEntry, text, error)) return false;
   return ParseBundleManifest(text, out, error);
 }
 

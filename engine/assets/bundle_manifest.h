@@ -22,10 +22,10 @@
 
 namespace engine {
 
-inline constexpr std::string_view BUNDLE_MANIFEST_ENTRY = "AssetBundleManifest.json";
-inline constexpr size_t BUNDLE_MANIFEST_MAX_BYTES = 4u << 20;
-inline constexpr size_t BUNDLE_MANIFEST_MAX_BUNDLES = 10'000;
-inline constexpr size_t BUNDLE_MANIFEST_MAX_DEPENDENCIES = 1'000;  // per bundle
+inline constexpr std::string_view kBundleManifestEntry = "AssetBundleManifest.json";
+inline constexpr size_t kBundleManifestMaxBytes = 4u << 20;
+inline constexpr size_t kBundleManifestMaxBundles = 10'000;
+inline constexpr size_t kBundleManifestMaxDependencies = 1'000;  // per bundle
 
 struct BundleManifestEntry {
   std::string name;

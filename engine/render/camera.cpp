@@ -12,7 +12,7 @@ namespace engine {
 
 Camera* Camera::main() {
   for (const Ref<Camera>& ref : CurrentRenderState().cameras)
-    if (Camera* c = ref.get(); c && c->isActiveAndEnabled() && c->CompareTag(MAIN_CAMERA_TAG)) return c;
+    if (Camera* c = ref.get(); c && c->isActiveAndEnabled() && c->CompareTag(kMainCameraTag)) return c;
   return nullptr;
 }
 

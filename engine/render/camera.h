@@ -17,7 +17,7 @@ namespace engine {
 
 enum class CameraClearFlags : uint8_t { Skybox, SolidColor, Depth, Nothing };
 
-inline constexpr const char* MAIN_CAMERA_TAG = "MainCamera";
+inline constexpr const char* kMainCameraTag = "MainCamera";
 
 class Camera : public ComponentOf<Camera> {
  public:

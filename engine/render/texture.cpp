@@ -23,8 +23,8 @@
 namespace engine {
 
 Texture2D::Texture2D(int width, int height)
-    : width_(std::clamp(width, 1, TEXTURE_MAX_SIZE)),
-      height_(std::clamp(height, 1, TEXTURE_MAX_SIZE)),
+    : width_(std::clamp(width, 1, kTextureMaxSize)),
+      height_(std::clamp(height, 1, kTextureMaxSize)),
       pixels_(static_cast<size_t>(width_) * height_ * 4, 0) {}
 
 Color Texture2D::GetPixel(int x, int y) const {
@@ -64,9 +64,9 @@ std::shared_ptr<Texture2D> DecodeTexture(std::span<const uint8_t> bytes, std::st
     error = label + ": not a PNG or JPEG image (" + stbi_failure_reason() + ")";
     return nullptr;
   }
-  if (w <= 0 || h <= 0 || w > TEXTURE_MAX_SIZE || h > TEXTURE_MAX_SIZE) {
+  if (w <= 0 || h <= 0 || w > kTextureMaxSize || h > kTextureMaxSize) {
     error = label + ": " + std::to_string(w) + "x" + std::to_string(h) + " pixels is larger than " +
-            std::to_string(TEXTURE_MAX_SIZE) + "x" + std::to_string(TEXTURE_MAX_SIZE);
+            std::to_string(kTextureMaxSize) + "x" + std::to_string(kTextureMaxSize);
     return nullptr;
   }
   stbi_set_flip_vertically_on_load_thread(1);  // bottom row first

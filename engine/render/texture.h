@@ -20,13 +20,13 @@ namespace engine {
 enum class FilterMode : uint8_t { Point, Bilinear, Trilinear };
 enum class TextureWrapMode : uint8_t { Repeat, Clamp, Mirror };
 
-inline constexpr int TEXTURE_MAX_SIZE = 8192;                  // pixels per side
+inline constexpr int kTextureMaxSize = 8192;                   // pixels per side
 inline constexpr uint64_t TEXTURE_FILE_MAX_BYTES = 64u << 20;  // encoded file
 
 class Texture2D : public Object {
  public:
   // A texture of the given size, every pixel transparent black. Sizes are
-  // clamped to [1, TEXTURE_MAX_SIZE].
+  // clamped to [1, kTextureMaxSize].
   Texture2D(int width, int height);
   std::string_view TypeName() const override { return "Texture2D"; }
 
@@ -57,7 +57,7 @@ class Texture2D : public Object {
 
 // Decodes a PNG or JPEG image. `name` names the image in errors and becomes
 // the texture's name. Answers null with `error` for bytes that are not such
-// an image, a damaged or truncated one, or one larger than TEXTURE_MAX_SIZE
+// an image, a damaged or truncated one, or one larger than kTextureMaxSize
 // on a side.
 std::shared_ptr<Texture2D> DecodeTexture(std::span<const uint8_t> bytes, std::string_view name,
                                          std::string& error);

@@ -12,7 +12,7 @@ namespace Quillon {
 namespace {
 
 namespace sj = engine::strict_json;
-constexpr std::string_view kDoc = ASSET_LIST_FILE_NAME;
+constexpr std::string_view kDoc = kAssetListFileName;
 
 }  // namespace
 
@@ -52,12 +52,12 @@ AssetBundleInformation DefaultBundleInformation(std::string_view path) {
 
 bool ParseAssetList(std::string_view text, AssetList& out, std::string& error) {
   try {
-    nlohmann::json document = sj::ParseObject(kDoc, text, ASSET_LIST_MAX_BYTES);
+    nlohmann::json document = sj::ParseObject(kDoc, text, kAssetListMaxBytes);
     AssetList result;
     result.manifestVersion =
         sj::Uint32(kDoc, sj::Member(kDoc, document, "manifestVersion", "manifestVersion"), "manifestVersion");
     const nlohmann::json& entries =
-        sj::Array(kDoc, sj::Member(kDoc, document, "list", "list"), "list", ASSET_LIST_MAX_ENTRIES);
+        sj::Array(kDoc, sj::Member(kDoc, document, "list", "list"), "list", kAssetListMaxEntries);
     result.list.reserve(entries.size());
     std::unordered_set<std::string> seen;
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -98,7 +98,7 @@ std::string AssetListToJson(const AssetList& list) {
 
 bool ReadAssetListFile(const std::filesystem::path& path, AssetList& out, std::string& error) {
   std::string text;
-  return engine::ReadWholeFile(path, ASSET_LIST_MAX_BYTES, text, error) && ParseAssetList(text, out, error);
+  return engine::ReadWholeFile(path, kAssetListMaxBytes, text, error) && ParseAssetList(text, out, error);
 }
 
 bool WriteAssetListFile(const std::filesystem::path& path, const AssetList& list, std::string& error) {

@@ -35,12 +35,12 @@ struct AssetList {
   friend bool operator==(const AssetList&, const AssetList&) = default;
 };
 
-inline constexpr std::string_view ASSET_LIST_FILE_NAME = "AssetList.json";
+inline constexpr std::string_view kAssetListFileName = "AssetList.json";
 // The platform folder of the bundle server and of the read-only data, and the
 // name of the manifest bundle inside it.
-inline constexpr std::string_view BUNDLE_PLATFORM_NAME = "Android";
-inline constexpr size_t ASSET_LIST_MAX_BYTES = 4u << 20;
-inline constexpr size_t ASSET_LIST_MAX_ENTRIES = 10'000;
+inline constexpr std::string_view kBundlePlatformName = "Android";
+inline constexpr size_t kAssetListMaxBytes = 4u << 20;
+inline constexpr size_t kAssetListMaxEntries = 10'000;
 
 // The part of a bundle path after its last '/'.
 std::string_view BundleFileName(std::string_view path);

@@ -25,17 +25,14 @@ AssetListLoader::AssetListLoader(AssetListLoaderSettings settings, engine::HttpS
     : settings_(std::move(settings)), http_(http), cache_(cache) {}
 
 std::string AssetListLoader::ServerUrl(std::string_view path) const {
-  return engine::AppendUrlPath(settings_.baseURL,
-                               std::string(BUNDLE_PLATFORM_NAME) + "/" + std::string(path));
+  return engine::AppendUrlPath(settings_.baseURL, std::string(kBundlePlatformName) + "/" + std::string(path));
 }
 
 fs::path AssetListLoader::LocalBundlePath(std::string_view path) const {
-  return settings_.assetBundleDirectory / BUNDLE_PLATFORM_NAME / path;
+  return settings_.assetBundleDirectory / kBundlePlatformName / path;
 }
 
-fs::path AssetListLoader::AssetListPath() const {
-  return settings_.assetListDirectory / ASSET_LIST_FILE_NAME;
-}
+fs::path AssetListLoader::AssetListPath() const { return settings_.assetListDirectory / kAssetListFileName; }
 
 engine::Routine AssetListLoader::Load() {
   if (settings_.forceClearCache) {
@@ -59,10 +56,10 @@ engine::Routine AssetListLoader::LoadAssetLists() {
   if (settings_.forceOffline) {
     serverUpdateList_ = localUpdateList_;
   } else {
-    const std::string url = ServerUrl(ASSET_LIST_FILE_NAME);
+    const std::string url = ServerUrl(kAssetListFileName);
     engine::HttpRequestOptions options = settings_.http;
     options.destinationFile.clear();
-    options.maxBodyBytes = std::min<uint64_t>(options.maxBodyBytes, ASSET_LIST_MAX_BYTES);
+    options.maxBodyBytes = std::min<uint64_t>(options.maxBodyBytes, kAssetListMaxBytes);
     std::string error = "not requested: the time for the bundle server is used up";
     bool fromServer = false;
     if (ServerTimeLeft(options)) {
@@ -88,21 +85,21 @@ engine::Routine AssetListLoader::LoadManifest() {
   taskMessage_ = "Loading Manifest";
   if (!settings_.forceOffline) {
     const uint32_t version = serverUpdateList_.manifestVersion;
-    engine::BundleResult result = co_await FetchFromServer(BUNDLE_PLATFORM_NAME, version, {});
+    engine::BundleResult result = co_await FetchFromServer(kBundlePlatformName, version, {});
     std::string error = result.error;
     if (result.ok && engine::ReadBundleManifest(*result.archive, manifest_, error)) {
       completedTasks_ += 2;
       co_return;
     }
     // A stored manifest that cannot be read would be found again next time.
-    if (result.ok) cache_.Remove(BUNDLE_PLATFORM_NAME, version);
-    Log::Warning("Could not access SERVER manifest. Reverting to local.\n" + ServerUrl(BUNDLE_PLATFORM_NAME) +
+    if (result.ok) cache_.Remove(kBundlePlatformName, version);
+    Log::Warning("Could not access SERVER manifest. Reverting to local.\n" + ServerUrl(kBundlePlatformName) +
                  "\n" + error);
   }
   completedTasks_ += 1;
   co_await Pause(1.0f);
 
-  const fs::path path = LocalBundlePath(BUNDLE_PLATFORM_NAME);
+  const fs::path path = LocalBundlePath(kBundlePlatformName);
   std::string error;
   auto archive = engine::BundleArchive::OpenFile(path, error);
   if (!archive || !engine::ReadBundleManifest(*archive, manifest_, error)) {

@@ -49,7 +49,7 @@
 namespace Quillon {
 
 // The folder of downloaded bundles inside the persistent data folder.
-inline constexpr std::string_view BUNDLE_CACHE_FOLDER = "BundleCache";
+inline constexpr std::string_view kBundleCacheFolder = "BundleCache";
 
 struct AssetListLoaderSettings {
   std::string baseURL;                         // the bundle server's base address

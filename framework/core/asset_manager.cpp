@@ -230,7 +230,7 @@ engine::Routine AssetManager::LoadBundles() {
   const double deadline = serverDeadline > 0 ? std::min(double(serverDeadline), 1e9) : 0.0;
   settings.serverDeadline = std::chrono::milliseconds(static_cast<int64_t>(std::ceil(deadline * 1000.0)));
   cache_ = std::make_unique<engine::BundleCache>(fs::path(world.platform().persistentDataPath) /
-                                                 std::string(BUNDLE_CACHE_FOLDER));
+                                                 std::string(kBundleCacheFolder));
   loader_ = std::make_unique<AssetListLoader>(settings, world.Service<engine::HttpService>(), *cache_);
   loader_->onBundle = [this](const LoadedBundle& bundle) { HandleBundle(bundle); };
   TaskObserver::RegisterTask(*this);

@@ -44,13 +44,13 @@ using AssetDocumentReader =
 class AssetManager : public engine::ComponentOf<AssetManager, Singleton<AssetManager>>, public ITask {
  public:
   static constexpr std::string_view BundleName = "Android";
-  static constexpr std::string_view DefaultBaseURL = "https://assets.example.invalid/asset-bundles";
+  static constexpr std::string_view kDefaultBaseURL = "https://assets.example.invalid/asset-bundles";
 
   bool debug = false;
   bool useAssetBundles = false;
   bool forceClearCache = false;
   bool forceOffline = false;
-  std::string baseURL{DefaultBaseURL};
+  std::string baseURL{kDefaultBaseURL};
   std::string patchVariant = ".patch";
   // Timeouts, low-speed limit and size cap of every bundle download.
   engine::HttpRequestOptions http;

@@ -25,7 +25,7 @@ bool IsSupportedValueType(ValueType type) {
 
 // The text-form type a name stands for; nullopt for engine object types.
 std::optional<ValueType> TextFormType(std::string_view typeName) {
-  if (typeName == OBJECT_TYPE_NAME) return std::nullopt;
+  if (typeName == kObjectTypeName) return std::nullopt;
   std::optional<ValueType> type = Serialization::ParseTypeName(typeName);
   if (type == ValueType::None) return std::nullopt;
   return type;
@@ -85,7 +85,7 @@ const std::vector<std::string>& DynamicValue::SupportedTypes() {
   static const std::vector<std::string> names = [] {
     std::vector<std::string> out;
     for (ValueType type : kSupportedValueTypes) out.emplace_back(Serialization::TypeName(type));
-    out.emplace_back(OBJECT_TYPE_NAME);
+    out.emplace_back(kObjectTypeName);
     return out;
   }();
   return names;
@@ -112,7 +112,7 @@ std::string DynamicValue::ValueSetType() const { return storedType.empty() ? "Bo
 void DynamicValue::SetValue(const AnyValue& value) {
   if (IsNone(value)) {
     storedObjectValue = nullptr;
-    storedType = std::string(OBJECT_TYPE_NAME);
+    storedType = std::string(kObjectTypeName);
   } else if (const auto* ref = std::get_if<ObjectRef>(&value)) {
     storedObjectValue = *ref;
     storedType = TypeNameOf(value);

@@ -5,7 +5,7 @@ namespace Quillon {
 std::string TypeNameOf(const AnyValue& value) {
   if (const auto* ref = std::get_if<ObjectRef>(&value)) {
     const engine::Object* object = ref->get();
-    return std::string(object ? object->TypeName() : OBJECT_TYPE_NAME);
+    return std::string(object ? object->TypeName() : kObjectTypeName);
   }
   return std::string(Serialization::TypeName(static_cast<Serialization::ValueType>(value.index())));
 }

@@ -32,7 +32,7 @@ struct AppendAlternative<std::variant<Ts...>, X> {
 // std::monostate (and an ObjectRef to nothing) is "none".
 using AnyValue = detail::AppendAlternative<Serialization::Value, ObjectRef>::type;
 
-inline constexpr std::string_view OBJECT_TYPE_NAME = "Object";
+inline constexpr std::string_view kObjectTypeName = "Object";
 
 // The type name of what the box holds ("None" for std::monostate).
 std::string TypeNameOf(const AnyValue& value);
@@ -69,7 +69,7 @@ template <class T>
 std::string TypeNameFor() {
   if constexpr (kIsObjectPointer<T>) {
     using Pointee = std::remove_cv_t<std::remove_pointer_t<T>>;
-    if constexpr (std::is_same_v<Pointee, engine::Object>) return std::string(OBJECT_TYPE_NAME);
+    if constexpr (std::is_same_v<Pointee, engine::Object>) return std::string(kObjectTypeName);
     else return engine::detail::DemangledName(typeid(Pointee));
   } else {
     return std::string(Serialization::TypeName(Serialization::ValueTypeOf<T>()));

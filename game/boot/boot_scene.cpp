@@ -11,6 +11,7 @@
 #include "framework/core/application_manager.h"
 #include "framework/core/asset_manager.h"
 #include "framework/core/key.h"
+#include "framework/persistence/persistent_data.h"
 
 namespace bouncer {
 namespace {
@@ -24,7 +25,7 @@ class PlaceholderBouncer : public engine::ComponentOf<PlaceholderBouncer> {
   int bounces = 0;
 
   void Start() override {
-    bounces = engine::World::Current().prefs().GetInt("BootBounces", 0);
+    bounces = Quillon::PersistentData::GetInt("BootBounces", 0);
     StartRoutine(Bounce());
   }
 
@@ -41,7 +42,7 @@ class PlaceholderBouncer : public engine::ComponentOf<PlaceholderBouncer> {
         co_await engine::NextFrame{};
       }
       ++bounces;
-      engine::World::Current().prefs().SetInt("BootBounces", bounces);
+      Quillon::PersistentData::SetInt("BootBounces", bounces);
     }
   }
 };

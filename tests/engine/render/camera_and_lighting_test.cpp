@@ -11,7 +11,7 @@ namespace {
 
 Camera& MakeCamera(HeadlessWorld& h, const char* name, bool main) {
   SceneObject& o = h.CreateObject(name);
-  if (main) o.SetTag(MAIN_CAMERA_TAG);
+  if (main) o.SetTag(kMainCameraTag);
   return o.AddComponent<Camera>();
 }
 

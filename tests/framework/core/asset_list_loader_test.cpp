@@ -117,7 +117,7 @@ class AssetListLoaderTest : public ::testing::Test {
   LoopbackServer server;
   engine::HeadlessWorld h;
   RoutineHost& host = h.CreateObject("Loader host").AddComponent<RoutineHost>();
-  engine::BundleCache cache{dir / "persistent" / BUNDLE_CACHE_FOLDER};
+  engine::BundleCache cache{dir / "persistent" / kBundleCacheFolder};
   AssetList localList;
   std::string error;
 };
@@ -463,7 +463,7 @@ TEST_F(AssetListLoaderTest, DependencyChainTooDeepStopsLoading) {
   std::string manifestError, manifestBytes;
   ASSERT_TRUE(engine::BundleManifest::Make(entries, manifest, manifestError)) << manifestError;
   ASSERT_TRUE(engine::WriteBundleArchive(
-      manifestBytes, {{std::string(engine::BUNDLE_MANIFEST_ENTRY), engine::BundleManifestToJson(manifest)}},
+      manifestBytes, {{std::string(engine::kBundleManifestEntry), engine::BundleManifestToJson(manifest)}},
       manifestError));
   WriteFile(dir / "deep/Android/Android", manifestBytes);
 

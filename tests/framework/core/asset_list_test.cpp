@@ -58,7 +58,7 @@ TEST(AssetListTest, RejectsBadDocumentsAndKeepsTheTarget) {
       {R"({"manifestVersion": 1, "list": [{"path": "a", "variant": "", "version": 1},
                                           {"path": "a", "variant": "", "version": 2}]})",
        "\"list[1].path\" repeats \"a\""},
-      {std::string(ASSET_LIST_MAX_BYTES + 1, ' '), "larger than"},
+      {std::string(kAssetListMaxBytes + 1, ' '), "larger than"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.substr(0, 80));
