@@ -160,6 +160,10 @@ Object* Reader::Reference(const json& j, const RefTarget* target, const std::str
                      (wanted ? Short(*wanted) : std::string(target->name)));
     found = picked;
   }
+  // A path names an object; a field that holds a placement node takes the
+  // object's transform.
+  if (object && !component && target && !target->accepts(*object) && target->accepts(object->transform()))
+    found = &object->transform();
   if (target && found && !target->accepts(*found))
     Fail(path, what + " takes a reference to " + std::string(target->name) + ", not '" + label + "' (" +
                    std::string(found->TypeName()) + ")");

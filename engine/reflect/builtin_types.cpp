@@ -19,6 +19,14 @@ void RegisterBuiltinTypes(TypeRegistry& registry) {
     type.Operation<&Component::SetEnabled>("SetEnabled");
   });
   TypeBuilder<Asset>::Register<Object>(registry, nullptr);
+  // A placement node: referable on its own (a typed value may hold one).
+  TypeBuilder<Transform>::Register<Object>(registry, [](TypeBuilder<Transform>& type) {
+    type.Property("localPosition", &Transform::localPosition, &Transform::SetLocalPosition);
+    type.Property("localRotation", &Transform::localRotation, &Transform::SetLocalRotation);
+    type.Property("localScale", &Transform::localScale, &Transform::SetLocalScale);
+    type.Property("position", &Transform::position, &Transform::SetPosition);
+    type.Property("localEulerAngles", &Transform::localEulerAngles, &Transform::SetLocalEulerAngles);
+  });
 }
 
 }  // namespace engine::detail

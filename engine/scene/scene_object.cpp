@@ -10,11 +10,11 @@ namespace engine {
 SceneObject::SceneObject(std::string name) { SetName(std::move(name)); }
 
 SceneObject::SceneObject(const SceneObject& other)
-    : Object(other), tag_(other.tag_), layer_(other.layer_), activeSelf_(other.activeSelf_) {
-  transform_.localPosition_ = other.transform_.localPosition_;
-  transform_.localRotation_ = other.transform_.localRotation_;
-  transform_.localScale_ = other.transform_.localScale_;
-}
+    : Object(other),
+      transform_(other.transform_, *this),
+      tag_(other.tag_),
+      layer_(other.layer_),
+      activeSelf_(other.activeSelf_) {}
 
 SceneObject::~SceneObject() {
   // Children and components die with their owner; empty refs to this object

@@ -2,10 +2,16 @@
 // Placement of a scene object: local position, rotation and scale relative to
 // the parent, and the world placement derived from them. The hierarchy itself
 // (parent, children, sibling order) lives on SceneObject; Transform forwards.
+//
+// A transform is an engine object of its own (it lives and dies with its
+// scene object), so that a Ref or a typed value can hold a placement node;
+// in a template copy, references to a transform inside the template are
+// re-pointed at the copy's, as for objects and components.
 #include <string_view>
 
 #include <glm/mat4x4.hpp>
 
+#include "engine/core/object.h"
 #include "engine/core/types.h"
 
 namespace engine {
@@ -20,9 +26,19 @@ namespace detail {
 inline uint64_t transformClock = 0;
 }  // namespace detail
 
-class Transform {
+class Transform final : public Object {
  public:
   explicit Transform(SceneObject& owner) : owner_(&owner) {}
+  // A copy for `owner` (a template copy): the placement, and the identity the
+  // copy in progress reserved for it.
+  Transform(const Transform& other, SceneObject& owner)
+      : Object(other),
+        owner_(&owner),
+        localPosition_(other.localPosition_),
+        localRotation_(other.localRotation_),
+        localScale_(other.localScale_) {}
+  Transform(const Transform&) = delete;
+  std::string_view TypeName() const override { return "Transform"; }
 
   SceneObject& gameObject() const { return *owner_; }
 

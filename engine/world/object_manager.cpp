@@ -98,6 +98,7 @@ std::unique_ptr<SceneObject> ObjectManager::CloneTree(const SceneObject& origina
   detail::CloneMap map;
   const_cast<SceneObject&>(original).ForEachInHierarchy([&](SceneObject& o) {
     map[o.refKey().slot] = {o.refKey(), detail::ReserveRef()};
+    map[o.transform_.refKey().slot] = {o.transform_.refKey(), detail::ReserveRef()};
     for (auto& c : o.components_) map[c->refKey().slot] = {c->refKey(), detail::ReserveRef()};
   });
   struct Release {

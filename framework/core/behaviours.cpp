@@ -49,6 +49,10 @@ REFLECT_TYPE(FastBehaviour, engine::Component) {
   type.Field("updateInterval", &FastBehaviour::updateInterval);
 }
 
+REFLECT_TYPE(UpdatingBehaviour, engine::Component) {
+  type.Field("updateMethod", &UpdatingBehaviour::updateMethod);
+}
+
 REFLECT_TYPE(CacheBehaviour, engine::Component) { type.Field("debug", &CacheBehaviour::debug); }
 
 }  // namespace Quillon

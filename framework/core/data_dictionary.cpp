@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/log.h"
+#include "engine/reflect/type_builder.h"
 
 namespace Quillon {
 
@@ -60,3 +61,21 @@ void DataDictionary::WarnMissing(std::string_view key) const {
 }
 
 }  // namespace Quillon
+
+namespace Quillon {
+
+bool DataDictionary::OnFieldsWritten(std::string& field, std::string& message) {
+  return RunAfterLoad([this] { OnAfterDeserialize(); }, field, message);
+}
+
+}  // namespace Quillon
+
+using Quillon::DataDictionary;
+REFLECT_RECORD(DataDictionary::Information) {
+  type.Field("key", &DataDictionary::Information::key);
+  type.Field("value", &DataDictionary::Information::value);
+}
+REFLECT_TYPE(DataDictionary, Quillon::Key) {
+  type.Field("data", &DataDictionary::data);
+  type.Operation("Remove", [](DataDictionary& d, const std::string& key) { d.Remove(key); });
+}

@@ -29,6 +29,8 @@ class DataDictionary : public Key {
   virtual void OnBeforeSerialize() {}
   // Rebuilds `dictionary` from `data`, renaming repeated keys in `data` too.
   virtual void OnAfterDeserialize();
+  // Authored data: the after-load step runs once the document's fields are written.
+  bool OnFieldsWritten(std::string& field, std::string& message) override;
 
   size_t Count() const { return dictionary->size(); }
   // The keys of `data` in list order.

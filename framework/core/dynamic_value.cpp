@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "engine/reflect/type_builder.h"
 #include "framework/core/key.h"
 #include "framework/persistence/serialize.h"
 
@@ -124,11 +125,17 @@ void DynamicValue::SetValue(const AnyValue& value) {
   cached_ = true;
 }
 
-AnyValue DynamicValue::Value() const {
+AnyValue DynamicValue::Value() const { return ResolveKeyField(Decoded()); }
+
+AnyValue DynamicValue::Decoded() const {
   const std::string recorded = ValueSetType();
   if (!cached_ || TypeNameOf(cache_) != recorded) Rebuild(recorded);
-  if (const auto* field = std::get_if<KeyField>(&cache_)) return ObjectRef(KeyOf(*field));
   return cache_;
+}
+
+AnyValue ResolveKeyField(const AnyValue& value) {
+  if (const auto* field = std::get_if<KeyField>(&value)) return ObjectRef(KeyOf(*field));
+  return value;
 }
 
 void DynamicValue::Rebuild(const std::string& recorded) const {
@@ -141,6 +148,17 @@ void DynamicValue::Rebuild(const std::string& recorded) const {
     cache_ = FromSerialized(Serialization::Serialize::DeserializeObject(storedValue, *type, false));
   }
   cached_ = true;
+}
+
+bool RunAfterLoad(const std::function<void()>& afterLoad, std::string& field, std::string& message) {
+  try {
+    afterLoad();
+    return true;
+  } catch (const std::exception& e) {
+    field = "data";
+    message = std::string("a value cannot be read: ") + e.what();
+    return false;
+  }
 }
 
 bool DynamicValue::Compare(const AnyValue& checkValue, ComparisonMode mode) const {
@@ -167,3 +185,62 @@ bool DynamicValue::Compare(const AnyValue& checkValue, ComparisonMode mode) cons
 }
 
 }  // namespace Quillon
+
+// Authored data. A typed value is written by naming its type once:
+//   {"Single": 2.5}, {"Vector3": [0, 1, 0]}, {"KeyField": 17}, {"Object": {"path": "Hand"}}
+// (the stored form's own fields are registered too, for data written by a
+// tool). Each of these fields reads back as the value when it holds that
+// type, else as the type's default.
+namespace {
+using Quillon::AnyValue;
+using Quillon::DynamicValue;
+using Quillon::Unbox;
+
+template <class T>
+T ValueAs(const DynamicValue& v) {
+  std::optional<T> held = Unbox<T>(v.Value());
+  return held ? *held : T{};
+}
+
+engine::KeyRef KeyValue(const DynamicValue& v) {
+  auto* key = dynamic_cast<Quillon::Key*>(Quillon::ObjectOf(v.Value()));
+  return {key ? key->id : 0};
+}
+}  // namespace
+
+REFLECT_RECORD(Quillon::DynamicValue) {
+  type.Field("storedType", &DynamicValue::storedType);
+  type.Field("storedValue", &DynamicValue::storedValue);
+  type.Field("storedObjectValue", &DynamicValue::storedObjectValue);
+  type.Property("Boolean", &ValueAs<bool>, [](DynamicValue& v, bool x) { v.SetValue(Quillon::Box(x)); });
+  type.Property("Int32", &ValueAs<int32_t>, [](DynamicValue& v, int32_t x) { v.SetValue(Quillon::Box(x)); });
+  type.Property("Single", &ValueAs<float>, [](DynamicValue& v, float x) { v.SetValue(Quillon::Box(x)); });
+  type.Property("String", &ValueAs<std::string>,
+                [](DynamicValue& v, std::string x) { v.SetValue(Quillon::Box(x)); });
+  type.Property("Vector2", &ValueAs<engine::Vector2>,
+                [](DynamicValue& v, engine::Vector2 x) { v.SetValue(Quillon::Box(x)); });
+  type.Property("Vector3", &ValueAs<engine::Vector3>,
+                [](DynamicValue& v, engine::Vector3 x) { v.SetValue(Quillon::Box(x)); });
+  type.Property("Vector4", &ValueAs<engine::Vector4>,
+                [](DynamicValue& v, engine::Vector4 x) { v.SetValue(Quillon::Box(x)); });
+  type.Property("Quaternion", &ValueAs<engine::Quaternion>,
+                [](DynamicValue& v, engine::Quaternion x) { v.SetValue(Quillon::Box(x)); });
+  type.Property("Color", &ValueAs<engine::Color>,
+                [](DynamicValue& v, engine::Color x) { v.SetValue(Quillon::Box(x)); });
+  type.Property("AnimationCurve", &ValueAs<engine::AnimationCurve>,
+                [](DynamicValue& v, engine::AnimationCurve x) { v.SetValue(Quillon::Box(x)); });
+  type.Property("KeyField", &KeyValue, [](DynamicValue& v, engine::KeyRef x) {
+    Quillon::KeyField field;
+    field.keyID = x.id;
+    v.SetValue(field);
+  });
+  type.Property(
+      "Object",
+      [](const DynamicValue& v) { return engine::Ref<engine::Object>(Quillon::ObjectOf(v.Value())); },
+      [](DynamicValue& v, engine::Ref<engine::Object> x) { v.SetValue(Quillon::ObjectRef(x)); });
+}
+
+REFLECT_RECORD(Quillon::DynamicValueData) {
+  type.Field("key", &Quillon::DynamicValueData::key);
+  type.Field("dynamicValue", &Quillon::DynamicValueData::dynamicValue);
+}

@@ -7,6 +7,7 @@
 // Vector3, Vector4, Quaternion, Color, AnimationCurve, KeyField and every
 // engine object (scene objects, components, keys and other assets). A stored
 // KeyField reads back as the Key it refers to.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,9 @@ class DynamicValue {
   // or of another type). Text that cannot be decoded throws the text form's
   // error to the caller.
   AnyValue Value() const;
+  // The decoded value as stored: a KeyField stays a KeyField (Value() answers
+  // the key it refers to, which may register only after this value loads).
+  AnyValue Decoded() const;
   void SetValue(const AnyValue& value);
   // The recorded type name ("Boolean" when storedType is empty).
   std::string ValueSetType() const;
@@ -66,6 +70,15 @@ class DynamicValue {
   mutable AnyValue cache_;
   mutable bool cached_ = false;
 };
+
+// A KeyField as the registered key it refers to (none when not registered);
+// any other value as it is.
+AnyValue ResolveKeyField(const AnyValue& value);
+
+// Runs the after-load step of an asset holding typed values, for the content
+// loader: a value that cannot be decoded becomes the document's error at
+// `data` (see Entity::OnFieldsWritten).
+bool RunAfterLoad(const std::function<void()>& afterLoad, std::string& field, std::string& message);
 
 // One authored value of an entity.
 struct DynamicValueData {

@@ -1,5 +1,7 @@
 #include "framework/core/dynamic_value_condition.h"
 
+#include "engine/reflect/type_builder.h"
+
 namespace Quillon {
 
 bool Criteria::Check(const std::vector<Criteria>& criteria,
@@ -23,3 +25,13 @@ bool Criteria::Check(const std::vector<Criteria>& criteria,
 }
 
 }  // namespace Quillon
+
+REFLECT_RECORD(Quillon::Condition) {
+  type.Field("key", &Quillon::Condition::key);
+  type.Field("mode", &Quillon::Condition::mode);
+  type.Field("value", &Quillon::Condition::value);
+}
+REFLECT_RECORD(Quillon::Criteria) {
+  type.Field("conditionalType", &Quillon::Criteria::conditionalType);
+  type.Field("condition", &Quillon::Criteria::condition);
+}

@@ -1,8 +1,11 @@
 #include "framework/core/entity.h"
 
 #include <algorithm>
+#include <functional>
+#include <stdexcept>
 #include <unordered_set>
 
+#include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
 #include "engine/world/world.h"
 #include "framework/persistence/persistent_data.h"
@@ -28,7 +31,7 @@ void Entity::OnAfterDeserialize() {
   information.clear();
   for (const DynamicValueData& entry : data)
     if (!entry.key.empty() && !information.count(entry.key))
-      information.emplace(entry.key, entry.dynamicValue.Value());
+      information.emplace(entry.key, entry.dynamicValue.Decoded());
 }
 
 const std::string& Entity::PrefsKey() const {
@@ -69,7 +72,7 @@ bool Entity::ApplyPatch() {
 
 std::string Entity::GetDataType(std::string_view key) const {
   auto it = information.find(std::string(key));
-  return it == information.end() ? std::string() : TypeNameOf(it->second);
+  return it == information.end() ? std::string() : TypeNameOf(ResolveKeyField(it->second));
 }
 
 void Entity::LogWrongType(std::string_view key, const std::string& typeName) const {
@@ -135,3 +138,22 @@ const std::vector<engine::Ref<engine::SceneObject>>& Entity::FindEnityObjects(co
 }
 
 }  // namespace Quillon
+
+namespace Quillon {
+
+bool Entity::OnFieldsWritten(std::string& field, std::string& message) {
+  return RunAfterLoad([this] { OnAfterDeserialize(); }, field, message);
+}
+
+}  // namespace Quillon
+
+using Quillon::Entity;
+REFLECT_TYPE(Entity, Quillon::Key) {
+  type.Field("hasSaveData", &Entity::hasSaveData);
+  type.Field("parent", &Entity::parent);
+  type.Field("unlockedByDefault", &Entity::unlockedByDefault);
+  type.Field("description", &Entity::description);
+  type.Field("data", &Entity::data);
+  type.Operation<&Entity::Unlock>("Unlock");
+  type.Operation<&Entity::Lock>("Lock");
+}

@@ -4,6 +4,7 @@
 // store under "Unlocked" + id. Scene objects that represent an entity
 // register with it; entities take part in profile save data and can be
 // patched by a newer copy of themselves.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -29,8 +30,11 @@ class Entity : public Key, public ISaveData {
   engine::Ref<Entity> parent;
   bool unlockedByDefault = true;
   std::string description;
-  std::vector<DynamicValueData> data;                     // the authored values
-  std::unordered_map<std::string, AnyValue> information;  // the run-time values
+  std::vector<DynamicValueData> data;  // the authored values
+  // The run-time values. A key field stays one here and is read as the key
+  // it refers to, so that a value loaded before the keys registered finds
+  // its key once they have.
+  std::unordered_map<std::string, AnyValue> information;
 
   using Key::Key;
 
@@ -39,6 +43,9 @@ class Entity : public Key, public ISaveData {
   // first value). A value whose text cannot be decoded throws to the loader.
   virtual void OnBeforeSerialize() {}
   virtual void OnAfterDeserialize();
+  // Authored data: the after-load step runs once the document's fields are
+  // written; a value that cannot be decoded fails the document at `data`.
+  bool OnFieldsWritten(std::string& field, std::string& message) override;
 
   bool HasSaveData() const override { return hasSaveData; }
   // data[PrefsKey] = (Name, the stored unlock integer).
@@ -67,7 +74,7 @@ class Entity : public Key, public ISaveData {
   T GetData(std::string_view key, T defaultValue) const {
     auto it = information.find(std::string(key));
     if (it == information.end()) return defaultValue;
-    if (std::optional<T> value = Unbox<T>(it->second)) return *value;
+    if (std::optional<T> value = Unbox<T>(StoredData(it->second))) return *value;
     LogWrongType(key, TypeNameFor<T>());
     return defaultValue;
   }
@@ -105,6 +112,13 @@ class Entity : public Key, public ISaveData {
   static engine::CallbackList<Entity&>& onEntityUnlocked();
 
  private:
+  // A stored value as it reads: a key field as its key (copied only then).
+  static const AnyValue& StoredData(const AnyValue& stored) {
+    thread_local AnyValue resolved;
+    if (!std::holds_alternative<KeyField>(stored)) return stored;
+    resolved = ResolveKeyField(stored);
+    return resolved;
+  }
   int32_t DefaultUnlockValue() const { return unlockedByDefault ? 1 : 0; }
   void LogWrongType(std::string_view key, const std::string& typeName) const;
   mutable std::string cachedPrefsKey_;

@@ -1,5 +1,7 @@
 #include "framework/core/entity_filter.h"
 
+#include "engine/reflect/type_builder.h"
+
 namespace Quillon {
 
 bool EntityFilter::CheckFilter(const Entity* key) const {
@@ -26,3 +28,6 @@ bool EntityFilter::CheckFilter(std::span<const Identification* const> interestLi
 }
 
 }  // namespace Quillon
+
+using Quillon::EntityFilter;
+REFLECT_TYPE(EntityFilter, Quillon::Key) { type.Field("interests", &EntityFilter::interests); }

@@ -1,5 +1,7 @@
 #include "framework/core/identification.h"
 
+#include "engine/reflect/type_builder.h"
+
 namespace Quillon {
 
 void Identification::OnEnable() {
@@ -28,3 +30,12 @@ void Identification::Deregister() {
 }
 
 }  // namespace Quillon
+
+using Quillon::Identification;
+REFLECT_TYPE(Identification, engine::Component) {
+  type.Field("entity", &Identification::entity);
+  type.Field("useEntityName", &Identification::useEntityName);
+  type.Operation<&Identification::SetKey>("SetKey");
+  type.Operation<&Identification::Register>("Register");
+  type.Operation<&Identification::Deregister>("Deregister");
+}

@@ -1,5 +1,6 @@
 #include "framework/core/tag.h"
 
+#include "engine/reflect/type_builder.h"
 #include "framework/core/template_connection.h"
 
 namespace Quillon {
@@ -16,3 +17,7 @@ void Tag::RunTag(TemplateConnection& connection, engine::SceneObject& obj) {
 }
 
 }  // namespace Quillon
+
+// Tags are authored as assets of their concrete types.
+using Quillon::Tag;
+REFLECT_TYPE(Tag, engine::Asset) { type.Field("enabled", &Tag::enabled); }

@@ -5,6 +5,7 @@
 #include <string>
 #include <typeinfo>
 
+#include "engine/core/asset.h"
 #include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "engine/scene/scene_object.h"
@@ -14,7 +15,7 @@ namespace Quillon {
 
 class TemplateConnection;
 
-class Tag : public engine::Object {
+class Tag : public engine::Asset {
  public:
   engine::Ref<TemplateConnection> owner;
   bool enabled = true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/log.h"
+#include "engine/reflect/type_builder.h"
 
 namespace Quillon {
 
@@ -35,3 +36,10 @@ void TemplateConnection::RunTags(engine::SceneObject& obj) {
 }
 
 }  // namespace Quillon
+
+using Quillon::TemplateConnection;
+REFLECT_TYPE(TemplateConnection, Quillon::Entity) {
+  type.Field("templateObject", &TemplateConnection::templateObject);
+  type.Field("tags", &TemplateConnection::tags);
+  type.Operation("RunTags", [](TemplateConnection& c) { c.RunTags(); });
+}

@@ -1,5 +1,6 @@
 #include "framework/preferences/persistent_data_control.h"
 
+#include "engine/reflect/type_builder.h"
 #include "framework/persistence/persistent_data.h"
 
 namespace Quillon::Utility {
@@ -27,3 +28,12 @@ void PreferenceControl::ApplyToToggle(bool& toggleIsOn) const {
 void PreferenceControl::DeleteAll() { PersistentData::DeleteAll(); }
 
 }  // namespace Quillon::Utility
+
+using Quillon::Utility::PreferenceControl;
+REFLECT_TYPE(PreferenceControl, Quillon::Key) {
+  type.Operation<&PreferenceControl::SetBool>("SetBool");
+  type.Operation<&PreferenceControl::SetInt>("SetInt");
+  type.Operation<&PreferenceControl::Increment>("Increment");
+  type.Operation<&PreferenceControl::Deccrement>("Deccrement");
+  type.Operation<&PreferenceControl::DeleteAll>("DeleteAll");
+}

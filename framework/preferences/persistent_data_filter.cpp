@@ -1,6 +1,7 @@
 #include "framework/preferences/persistent_data_filter.h"
 
 #include "engine/core/log.h"
+#include "engine/reflect/type_builder.h"
 #include "engine/world/world.h"
 #include "framework/persistence/persistent_data.h"
 
@@ -39,11 +40,19 @@ void PreferenceFilter::OnEnable() {
       if (!pass) engine::World::Current().objects().Destroy(gameObject());
       break;
     case StateMethod::None:
-      if (pass)
-        for (const auto& reaction : onFilterCustomPass)
-          if (reaction) reaction();
+      if (pass) onFilterCustomPass.Invoke();
       break;
   }
 }
 
 }  // namespace Quillon::Utility
+
+using Quillon::Utility::PreferenceFilter;
+REFLECT_TYPE(PreferenceFilter, engine::Component) {
+  type.Field("filterPassAction", &PreferenceFilter::filterPassAction);
+  type.Field("filter", &PreferenceFilter::filter);
+  type.Field("checkValue", &PreferenceFilter::checkValue);
+  type.Field("defaultValue", &PreferenceFilter::defaultValue);
+  type.Field("compareMode", &PreferenceFilter::compareMode);
+  type.Field("onFilterCustomPass", &PreferenceFilter::onFilterCustomPass);
+}

@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "engine/reflect/reaction_list.h"
 #include "engine/scene/component.h"
 #include "framework/core/dynamic_value.h"
 #include "framework/preferences/persistent_data_control.h"
@@ -21,7 +22,7 @@ class PreferenceFilter : public engine::ComponentOf<PreferenceFilter> {
   DynamicValue checkValue;    // its type selects how the preference is read
   DynamicValue defaultValue;  // used when the preference is absent
   ComparisonMode compareMode = ComparisonMode::Equal;
-  std::vector<std::function<void()>> onFilterCustomPass;
+  engine::ReactionList onFilterCustomPass;  // run on a pass when filterPassAction is None
 
   // By the type of checkValue: boolean passes when the stored integer (the
   // default as 1 or 0) is not 0; integer and float compare the stored number

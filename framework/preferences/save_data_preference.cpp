@@ -1,5 +1,6 @@
 #include "framework/preferences/save_data_preference.h"
 
+#include "engine/reflect/type_builder.h"
 #include "framework/persistence/persistent_data.h"
 
 namespace Quillon {
@@ -36,3 +37,13 @@ void PreferenceSaveData::SetSaveData(const SaveDataMap& data) {
 }
 
 }  // namespace Quillon
+
+using Quillon::PreferenceSaveData;
+REFLECT_TYPE(PreferenceSaveData, Quillon::Key) {
+  type.Field("hasSaveData", &PreferenceSaveData::hasSaveData);
+  type.Field("prefsKey", &PreferenceSaveData::prefsKey);
+  type.Field("valueType", &PreferenceSaveData::valueType);
+  type.Field("defaultIntValue", &PreferenceSaveData::defaultIntValue);
+  type.Field("defaultFloatValue", &PreferenceSaveData::defaultFloatValue);
+  type.Field("defaultStringValue", &PreferenceSaveData::defaultStringValue);
+}

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "../core/key_test_support.h"
+#include "engine/reflect/type_builder.h"
 #include "engine/storage/memory_preference_store.h"
 #include "engine/storage/sqlite_preference_store.h"
 #include "engine/testing/headless_world.h"
@@ -14,6 +15,13 @@
 #include "framework/preferences/persistent_data_filter.h"
 #include "framework/preferences/save_data_preference.h"
 #include "support/temp_dir.h"
+
+// The target of an authored reaction list in these tests.
+struct ReactionCounter : engine::ComponentOf<ReactionCounter> {
+  int count = 0;
+  void Count() { ++count; }
+};
+REFLECT_TYPE(ReactionCounter, engine::Component) { type.Operation<&ReactionCounter::Count>("Count"); }
 
 namespace Quillon {
 namespace {
@@ -256,19 +264,20 @@ TEST_F(PreferenceFilterTest, DestroyAndCustomActions) {
     f.checkValue = DynamicValue::Of(int32_t{0});
   });
   engine::Ref<engine::SceneObject> failingRef(failing), passingRef(passing);
-  int reactions = 0;
+  ReactionCounter* counter = nullptr;
   engine::SceneObject& custom = Filtered([&](PreferenceFilter& f) {
     f.filterPassAction = StateMethod::None;
     f.checkValue = DynamicValue::Of(int32_t{0});
-    f.onFilterCustomPass.push_back([&] { ++reactions; });
+    counter = &f.gameObject().AddComponent<ReactionCounter>();
+    ASSERT_TRUE(f.onFilterCustomPass.Add(*counter, "Count"));
   });
   world.Step();
   EXPECT_FALSE(failingRef);
   EXPECT_TRUE(passingRef);
-  EXPECT_EQ(reactions, 1);
+  EXPECT_EQ(counter->count, 1);
   custom.SetActive(false);
   custom.SetActive(true);  // every enabling checks again
-  EXPECT_EQ(reactions, 2);
+  EXPECT_EQ(counter->count, 2);
 }
 
 TEST_F(PreferenceFilterTest, WithoutAPreferenceItFails) {
