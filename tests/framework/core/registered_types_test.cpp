@@ -1,10 +1,10 @@
 // Every component, asset and record type of the framework's core, its
 // persistence and preference assets is registered with the type registry,
 // so that content can author it and reaction lists can call it.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/reflect/type_registry.h"
 

@@ -74,7 +74,8 @@ TEST_F(TypedDataContent, PlacementNodesAreValuesAndReferencesToo) {
   ASSERT_TRUE(errors.empty()) << errors[0].ToString();
   engine::SceneObject& hand = *library.FindTemplate("Hand");
   engine::Transform& grip = hand.GetChild(0).transform();
-  EXPECT_EQ(hand.GetComponent<PlacementAim>()->target.get(), &grip) << "a path names the object's placement node";
+  EXPECT_EQ(hand.GetComponent<PlacementAim>()->target.get(), &grip)
+      << "a path names the object's placement node";
 
   DynamicValue value = DynamicValue::Of(&grip);
   EXPECT_EQ(value.storedType, "Transform");
@@ -119,7 +120,8 @@ TEST_F(TypedDataContent, BadValuesFailTheirDocumentAtTheField) {
     engine::HeadlessWorld world;
     engine::ContentLibrary fresh{world.world()};
     const auto errors = fresh.Load({{"e.json", std::string(R"({"kind": "asset", "type": "Quillon::Entity",
-        "name": "E", "fields": {"id": 9, "data": )") + c.data + "}}"}});
+        "name": "E", "fields": {"id": 9, "data": )") +
+                                                   c.data + "}}"}});
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].ToString().rfind(c.error, 0), 0u) << errors[0].ToString();
     EXPECT_EQ(fresh.assets().Find("E"), nullptr) << "nothing of a failed document stays";
