@@ -342,20 +342,28 @@ void PhysicsWorld::Impl::RemoveBody(BodyState& b) {
     bodies.pop_back();
     b.listIndex = -1;
   }
-  // Its colliders stay as scenery while their object stays active (an
-  // object being deactivated takes them out right after).
+  // Its colliders stay as scenery while their object stays active; those of
+  // an object being deactivated leave with it.
+  std::vector<Ref<Collider>> leaving;
   std::vector<ColliderState*>& parts = b.parts;
   while (!parts.empty()) {
     ColliderState& part = *parts.back();
     parts.pop_back();
     part.body = nullptr;
     RemoveCollider(part);
-    if (part.collider->gameObject().activeInHierarchy()) AddCollider(part);
-    else part.inWorld = false;
+    if (part.collider->gameObject().activeInHierarchy()) {
+      AddCollider(part);
+    } else {
+      part.inWorld = false;
+      leaving.emplace_back(part.collider);
+    }
   }
   b.compound.reset();
   if (b.rigid) b.rigid->setCollisionShape(b.empty ? b.empty.get() : nullptr);
   b.shapeDirty = true;
+  // Their exits come last: a callback may change anything, this body included.
+  for (const Ref<Collider>& collider : leaving)
+    if (Collider* c = collider.get(); c && c->slot.state) DropPairsOf(*c->slot.state);
 }
 
 void PhysicsWorld::Impl::RefreshPairs(btCollisionObject& object) {

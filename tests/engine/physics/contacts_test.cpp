@@ -87,6 +87,27 @@ TEST(Contacts, DisablingOrDestroyingAColliderInsideRaisesExit) {
   }
 }
 
+TEST(Contacts, DeactivatedBodyTakesItsCollidersOutWhateverTheirOrder) {
+  // The body before its collider: the body goes first and the collider with it.
+  ContactJournal journal;
+  PhysicsScene s;
+  s.Box("Zone", {0, 0, 0}, {2, 2, 2}, true).AddComponent<ContactLog>(&journal);
+  SceneObject& ball = s.h.CreateObject("Ball");
+  ball.AddComponent<Rigidbody>().SetUseGravity(false);
+  ball.AddComponent<SphereCollider>();
+  s.h.Step(2);
+  ball.SetActive(false);
+  EXPECT_EQ(CountOf(journal, "Zone.TriggerExit:Ball"), 1u) << "at once";
+  EXPECT_EQ(s.h->Service<PhysicsWorld>().colliderCount(), 1u);
+  journal.clear();
+  s.h.Step(2);
+  EXPECT_TRUE(journal.empty());
+  ball.SetActive(true);
+  s.h.Step();
+  EXPECT_EQ(CountOf(journal, "Zone.TriggerEnter:Ball"), 1u);
+  EXPECT_EQ(ball.GetComponent<SphereCollider>()->attachedRigidbody(), ball.GetComponent<Rigidbody>());
+}
+
 TEST(Contacts, ReEnabledColliderEntersAgain) {
   TriggerPass t;
   t.MoveBallTo(0);
