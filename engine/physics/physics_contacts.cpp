@@ -112,6 +112,13 @@ void PhysicsWorld::Impl::RaiseContactEvents() {
     } else if (i == pairs.size() || scratch[j].key < pairs[i].key) {
       events.push_back({EventKind::Enter, scratch[j].key});
       ++j;
+    } else if (pairs[i].trigger != scratch[j].trigger) {
+      // One of the two became, or stopped being, a trigger: the collision
+      // ends and a trigger contact begins (or the other way round).
+      if (pairs[i].announced) exits.push_back(pairs[i]);
+      events.push_back({EventKind::Enter, scratch[j].key});
+      ++i;
+      ++j;
     } else {
       scratch[j].announced = pairs[i].announced;
       events.push_back({pairs[i].announced ? EventKind::Stay : EventKind::Enter, scratch[j].key});

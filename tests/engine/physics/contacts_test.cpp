@@ -192,6 +192,24 @@ TEST(Contacts, CollisionCallbacksCarryTheOtherSideAndTheContact) {
   EXPECT_EQ(journal, left);
 }
 
+TEST(Contacts, ColliderTurnedIntoATriggerEndsItsCollisions) {
+  // As the character's collider is made a trigger: the ball falls through.
+  ContactJournal journal;
+  PhysicsScene s;
+  s.Box("Ground", {0, -0.5f, 0}, {10, 1, 10});
+  SceneObject& ball = s.Ball("Ball", {0, 0.5f, 0}, 0.5f);
+  ball.AddComponent<ContactLog>(&journal).logStays = false;
+  s.Seconds(0.2f);
+  ball.GetComponent<SphereCollider>()->isTrigger = true;
+  s.Seconds(0.2f);
+  const ContactJournal expected = {"Ball.CollisionEnter:Ground", "Ball.CollisionExit:Ground",
+                                   "Ball.TriggerEnter:Ground"};
+  EXPECT_EQ(journal, expected);
+  EXPECT_LT(ball.transform().position().y, 0.4f);
+  EXPECT_EQ(ball.GetComponent<SphereCollider>()->attachedRigidbody(), nullptr)
+      << "a trigger is no part of the body";
+}
+
 TEST(Contacts, StaticCollidersDoNotTouchEachOther) {
   // Scenery only meets scenery when something moves it: no callbacks, as without a body nothing moves.
   ContactJournal journal;
