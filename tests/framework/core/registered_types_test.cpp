@@ -49,6 +49,10 @@ TEST(RegisteredTypes, EveryCoreTypeIsRegistered) {
       {"Quillon::PreferenceSaveData", C::Asset, true},
       {"Quillon::Utility::PreferenceControl", C::Asset, true},
       {"Quillon::Utility::PreferenceFilter", C::Component, true},
+      // records of the text form
+      {"Quillon::KeyField", C::Record, false},
+      {"Quillon::Serialization::Float4", C::Record, false},
+      {"Quillon::Serialization::AnimationCurveSerializable", C::Record, false},
   };
   const engine::TypeRegistry& registry = engine::TypeRegistry::Global();
   for (const Expected& e : expected) {
@@ -58,6 +62,25 @@ TEST(RegisteredTypes, EveryCoreTypeIsRegistered) {
     ASSERT_NE(type, nullptr) << error;
     EXPECT_EQ(type->category(), e.category);
     if (e.category != C::Record) EXPECT_EQ(type->CanCreate(), e.creatable);
+  }
+}
+
+// The registry sees a text-form record with the fields the saves hold, in
+// stream order, because both read the same field list.
+TEST(RegisteredTypes, TextFormRecordsHaveTheirStreamFields) {
+  const std::vector<std::pair<const char*, std::vector<std::string>>> cases = {
+      {"Quillon::KeyField", {"name", "guid", "keyID"}},
+      {"Quillon::Serialization::Float4", {"x", "y", "z", "w", "storedType"}},
+      {"Quillon::Serialization::KeyframeSerializable", {"inTangent", "outTangent", "time", "value"}},
+      {"Quillon::Serialization::AnimationCurveSerializable", {"frames", "postWrapMode", "preWrapMode"}},
+  };
+  for (const auto& [name, fields] : cases) {
+    SCOPED_TRACE(name);
+    const engine::TypeInfo* type = engine::TypeRegistry::Global().Find(name);
+    ASSERT_NE(type, nullptr);
+    std::vector<std::string> names;
+    for (const auto& field : type->fields()) names.push_back(field->name);
+    EXPECT_EQ(names, fields);
   }
 }
 
