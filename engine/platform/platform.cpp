@@ -83,4 +83,19 @@ void DetectPlatform(Platform& platform) {
     platform.deviceUniqueIdentifier = LoadOrMakeDeviceId(platform.persistentDataPath);
 }
 
+void Platform::Vibrate(int64_t milliseconds) {
+  if (milliseconds <= 0) return;
+  if (vibrationCount == 0)
+    Log::Info("Vibration requested (" + std::to_string(milliseconds) + " ms): this device has no vibrator");
+  ++vibrationCount;
+  lastVibrationMilliseconds = milliseconds;
+}
+
+void Platform::Vibrate(std::span<const int64_t> pattern, int repeat) {
+  if (repeat >= static_cast<int>(pattern.size())) return;  // the device refuses such a pattern
+  int64_t pulses = 0;
+  for (size_t i = 1; i < pattern.size(); i += 2) pulses += pattern[i];
+  Vibrate(pulses);
+}
+
 }  // namespace engine

@@ -1,6 +1,8 @@
 #pragma once
 // Application, screen and device facade. The app fills it from SDL and the
 // operating system; tests set the values they need.
+#include <cstdint>
+#include <span>
 #include <string>
 
 namespace engine {
@@ -44,7 +46,18 @@ struct Platform {
   std::string operatingSystem;
   std::string deviceModel = "desktop";
 
+  // Vibration. A phone runs its vibrator; the desktop has none, so a request
+  // is counted (tests read the count and the last duration) and the first one
+  // is logged.
+  int64_t vibrationCount = 0;
+  int64_t lastVibrationMilliseconds = 0;
+
   void Quit() { quitRequested = true; }
+  // Vibrates for `milliseconds` (nothing for 0 or less).
+  void Vibrate(int64_t milliseconds);
+  // Vibrates in a pattern of alternating pauses and pulses (milliseconds),
+  // repeated from index `repeat` (-1: once).
+  void Vibrate(std::span<const int64_t> pattern, int repeat);
 };
 
 // Fills the device fields from the machine: operating system text, a stable
