@@ -20,7 +20,8 @@ void Detector::Detect() {
   if (found_.size() != static_cast<size_t>(std::max(maxDetections, 0))) SizeBuffers();
   detectionCount_ = 0;
   if (mode == SphereCheck) {
-    detectionCount_ = engine::Physics::OverlapSphereNonAlloc(transform().position(), radius, found_, layermask);
+    detectionCount_ =
+        engine::Physics::OverlapSphereNonAlloc(transform().position(), radius, found_, layermask);
   }
   for (size_t i = 0; i < detections_.size(); ++i)
     detections_[i] = i < static_cast<size_t>(detectionCount_) ? found_[i] : nullptr;

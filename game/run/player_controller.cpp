@@ -22,7 +22,8 @@ void PlayerController::Awake() {
   if (movement_) newTileToken_ = movement_->OnNewTile.Subscribe([this] { CheckTile(); });
   if (score) score->Reset();
   if (combo) combo->Reset();
-  if (PlayerRun* run = PlayerRun::Current(); run && animator_) animator_->SetFloat(kSpeedHash, run->BaseScrollSpeed());
+  if (PlayerRun* run = PlayerRun::Current(); run && animator_)
+    animator_->SetFloat(kSpeedHash, run->BaseScrollSpeed());
 }
 
 void PlayerController::OnDestroy() {

@@ -13,7 +13,8 @@ bool PlayerExplosion::Shoot() {
   if (!engine::Physics::SphereCast(origin, radius, engine::Vector3(0, 0, 1), hit, shootDistance, layerMask))
     return false;
   if (engine::Collider* collider = hit.collider.get())
-    onShoot_.Send(collider->gameObject(), engine::MessageReach::Direct, engine::SendMessageOptions::DontRequireReceiver);
+    onShoot_.Send(collider->gameObject(), engine::MessageReach::Direct,
+                  engine::SendMessageOptions::DontRequireReceiver);
   return true;
 }
 

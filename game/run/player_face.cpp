@@ -12,7 +12,8 @@ constexpr int kRotateHash = engine::Animator::StringToHash("Rotate");
 void TextureCollection::ApplyRandom(engine::Renderer& renderer) const {
   if (collection.empty()) return;
   auto& random = engine::World::Current().Service<engine::RandomService>().source();
-  const auto& texture = collection[static_cast<size_t>(random.IntRange(0, static_cast<int32_t>(collection.size())))];
+  const auto& texture =
+      collection[static_cast<size_t>(random.IntRange(0, static_cast<int32_t>(collection.size())))];
   engine::MaterialPropertyBlock block;
   renderer.GetPropertyBlock(block);
   block.SetTexture("_MainTex", texture);

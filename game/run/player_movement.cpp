@@ -135,7 +135,8 @@ void PlayerMovement::Bounce() {
 
 void PlayerMovement::Vibrate() {
   OnBounce.Invoke();
-  if (Quillon::PersistentData::GetInt(kVibrationToggleKey, 1) == 1) AndroidVibrator::Vibrate(kVibrationMilliseconds);
+  if (Quillon::PersistentData::GetInt(kVibrationToggleKey, 1) == 1)
+    AndroidVibrator::Vibrate(kVibrationMilliseconds);
 }
 
 void PlayerMovement::ToggleAIEnabled() {

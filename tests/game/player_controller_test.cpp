@@ -74,7 +74,7 @@ TEST(PlayerController, ShootingTileFreezesTheCharacterAndFiresHalfASecondLater) 
   EXPECT_EQ(w.preShoot->raised, 1);
   EXPECT_EQ(w.shoot->raised, 0);
   const int64_t vibrations = w.world->platform().vibrationCount;  // the landing's bounce
-  w.world.Step(3);                                                 // 0.375 s
+  w.world.Step(3);                                                // 0.375 s
   EXPECT_EQ(w.shoot->raised, 0);
   w.world.Step(1);  // 0.5 s
   EXPECT_EQ(w.shoot->raised, 1);

@@ -29,9 +29,11 @@ TEST(ScrollObject, RegisteredExactlyWhileEnabled) {
 }
 
 TEST(ScrollObject, EachWorldHasItsOwnList) {
-  { PlayerWorld w;
+  {
+    PlayerWorld w;
     w.world.CreateObject("A").AddComponent<ScrollObject>();
-    EXPECT_EQ(ScrollObjectList::Objects().size(), 1u); }
+    EXPECT_EQ(ScrollObjectList::Objects().size(), 1u);
+  }
   PlayerWorld w;
   EXPECT_TRUE(ScrollObjectList::Objects().empty());
 }
