@@ -9,10 +9,14 @@
 
 namespace Quillon::Scoring {
 namespace {
-engine::Routine AddLater(engine::Ref<Score> score, int32_t points, float seconds) {
+// A lambda without captures (its arguments live in the routine's frame), not a
+// free function: clang 14 cannot assemble a free or static coroutine under the
+// function sanitizer (the resume part lands in another section than the
+// prologue data it copies from the ramp).
+constexpr auto kAddLater = [](engine::Ref<Score> score, int32_t points, float seconds) -> engine::Routine {
   co_await engine::WaitForSeconds(seconds);
   if (Score* target = score.get()) target->AddPoints(points);
-}
+};
 }  // namespace
 
 Score::Score(const Score& other)
@@ -42,7 +46,7 @@ void Score::SetPoints(int32_t points) {
 
 void Score::AddPointsAfterSeconds(int32_t points, float seconds) {
   if (ApplicationManager* host = ApplicationManager::Instance())
-    host->StartRoutine(AddLater(engine::Ref<Score>(this), points, seconds));
+    host->StartRoutine(kAddLater(engine::Ref<Score>(this), points, seconds));
 }
 
 void Score::ScoreChanged() {
