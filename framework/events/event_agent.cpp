@@ -54,28 +54,24 @@ const std::unordered_map<const Key*, std::vector<EventHandlerAdvanced*>>& EventA
   return events_;
 }
 
-void EventAgent::InvokeEvent(const Key* key) {
+const std::vector<EventHandlerAdvanced*>* EventAgent::HandlersOf(const Key* key) {
   const auto& events = Events();
   auto it = events.find(key);
-  if (it == events.end()) {
-    if (debug)
-      engine::Log::Error("Event with key " + (key ? key->GetName() : std::string("None")) + " invoked on " +
-                         gameObject().GetName() + " but the event does not exist");
-    return;
-  }
-  for (EventHandlerAdvanced* handler : it->second) handler->InvokeEvent();
+  if (it != events.end()) return &it->second;
+  if (debug)
+    engine::Log::Error("Event with key " + (key ? key->GetName() : std::string("None")) + " invoked on " +
+                       gameObject().GetName() + " but the event does not exist");
+  return nullptr;
+}
+
+void EventAgent::InvokeEvent(const Key* key) {
+  if (const auto* list = HandlersOf(key))
+    for (EventHandlerAdvanced* handler : *list) handler->InvokeEvent();
 }
 
 void EventAgent::InvokeEvent(const Key* key, const engine::Value& value) {
-  const auto& events = Events();
-  auto it = events.find(key);
-  if (it == events.end()) {
-    if (debug)
-      engine::Log::Error("Event with key " + (key ? key->GetName() : std::string("None")) + " invoked on " +
-                         gameObject().GetName() + " but the event does not exist");
-    return;
-  }
-  for (EventHandlerAdvanced* handler : it->second) handler->InvokeEvent(value);
+  if (const auto* list = HandlersOf(key))
+    for (EventHandlerAdvanced* handler : *list) handler->InvokeEvent(value);
 }
 
 void EventAgent::InvokeGlobalEvent(GlobalEvent* event) {

@@ -45,6 +45,8 @@ class EventAgent : public engine::ComponentOf<EventAgent, CacheBehaviour> {
   const std::unordered_map<const Key*, std::vector<EventHandlerAdvanced*>>& Events();
 
  private:
+  // The handlers of `key` (none, logged with debug, for an unknown key).
+  const std::vector<EventHandlerAdvanced*>* HandlersOf(const Key* key);
   std::unordered_map<const Key*, std::vector<EventHandlerAdvanced*>> events_;
   bool eventsBuilt_ = false;
 };
