@@ -1,0 +1,219 @@
+#include "game/run/scroll_map.h"
+
+#include "engine/reflect/type_builder.h"
+#include "framework/core/points.h"
+#include "game/run/music_beat.h"
+#include "game/run/scroll_map_generator.h"
+#include "game/run/scroll_theme.h"
+
+namespace {
+// Whether the open run was continued after a loss, in one world.
+struct ContinueState {
+  bool usedContinue = false;
+};
+void SetUsedContinue(bool used) { engine::World::Current().Service<ContinueState>().usedContinue = used; }
+engine::RandomSource& WorldRandom() { return engine::World::Current().Service<engine::RandomService>().source(); }
+}  // namespace
+
+// --- Layout ------------------------------------------------------------------
+
+void ShuffleTiles(std::vector<engine::Ref<Quillon::TemplateConnection>>& entries, engine::RandomSource& random) {
+  for (size_t n = entries.size(); n >= 2; --n) {
+    size_t k;
+    if (n <= 255) {
+      // One byte per draw; bytes at or above the last whole multiple of n are
+      // drawn again, so every residue is equally likely.
+      const uint32_t limit = static_cast<uint32_t>(n * (255 / n));
+      uint32_t b;
+      do b = random.NextUint() & 0xFFu;
+      while (b >= limit);
+      k = b % n;
+    } else {
+      // A byte cannot pick among more than 255 entries; a whole draw can.
+      k = static_cast<size_t>(random.IntRange(0, static_cast<int32_t>(n)));
+    }
+    std::swap(entries[k], entries[n - 1]);
+  }
+}
+
+std::vector<engine::Ref<Quillon::TemplateConnection>> TileArea::Generate(engine::RandomSource& random) const {
+  std::vector<engine::Ref<Quillon::TemplateConnection>> entries;
+  for (const TileData& data : tiles)
+    for (int32_t i = 0; i < data.rarity; ++i) entries.push_back(data.tile);
+  if (!shuffle) return entries;
+  ShuffleTiles(entries, random);
+  if (emptyTileFrequencyMin >= 1 && emptyTileFrequencyMax >= 1) {
+    const int64_t last = static_cast<int64_t>(entries.size()) - ScrollMap::EMPTY_MAX;
+    int64_t p = random.IntRange(emptyTileFrequencyMin, emptyTileFrequencyMax);
+    while (p < last) {
+      entries[static_cast<size_t>(p)] = emptyTile;
+      p += random.IntRange(emptyTileFrequencyMin, emptyTileFrequencyMax);
+    }
+  }
+  return entries;
+}
+
+void TileArea::UpdateNames() {
+  for (TileData& data : tiles)
+    if (Quillon::TemplateConnection* kind = data.tile.get()) data.name = kind->Name();
+}
+
+void ScrollMap::GenerateMap() { GenerateMap(WorldRandom()); }
+
+void ScrollMap::GenerateMap(engine::RandomSource& random) {
+  std::vector<engine::Ref<Quillon::TemplateConnection>> entries;
+  for (const TileArea& area : areas) {
+    std::vector<engine::Ref<Quillon::TemplateConnection>> part = area.Generate(random);
+    entries.insert(entries.end(), part.begin(), part.end());
+  }
+  map = std::move(entries);
+}
+
+Quillon::TemplateConnection* ScrollMap::GetTile(int32_t index) {
+  if (index < 0 || index >= Size()) return nullptr;
+  return map[static_cast<size_t>(index)].get();
+}
+
+float ScrollMap::GetJumpCompletion(float jumpPosition) const {
+  return jumpPosition * (1.0f / static_cast<float>(Size() - 5));
+}
+
+// --- Stages ------------------------------------------------------------------
+
+bool ScrollMap::UsedContinue() {
+  engine::World* world = engine::World::TryCurrent();
+  const ContinueState* state = world ? world->FindService<ContinueState>() : nullptr;
+  return state && state->usedContinue;
+}
+
+void ScrollMap::OpenGame() {
+  SetCurrent(this);
+  Current()->SetPlaying(false);
+  SetUsedContinue(false);
+  RaiseStage(openGameEvent.get());
+}
+
+void ScrollMap::StartGame() {
+  if (beatToken_) return;  // already waiting for the beat
+  engine::Ref<ScrollMap> self = this;
+  beatToken_ = MusicBeat().Subscribe([self] {
+    if (ScrollMap* map = self.get()) map->BeatStart();
+  });
+}
+
+void ScrollMap::BeatStart() {
+  MusicBeat().Unsubscribe(beatToken_);
+  beatToken_ = 0;
+  if (ScrollMap* current = Current()) current->SetPlaying(true);
+  RaiseStage(startGameEvent.get());
+}
+
+void ScrollMap::WinGame() {
+  RaiseStage(winGameEvent.get());
+  EndGame();
+}
+
+void ScrollMap::LoseGame() {
+  RaiseStage(loseGameEvent.get());
+  EndGame();
+}
+
+void ScrollMap::EndGame() {
+  if (ScrollMap* current = Current()) current->SetPlaying(false);
+  if (Quillon::Scoring::Score* experience = exp.get())
+    experience->AddPoints(ScrollMapGenerator::Instance()->Index() * EXP_MULTIPLIER);
+  RaiseStage(endGameEvent.get());
+  ResetAchievements();
+}
+
+void ScrollMap::ResetAchievements() {
+  for (const engine::Ref<Quillon::Key>& achievement : resetAchievements)
+    if (auto* points = dynamic_cast<Quillon::IPoints*>(achievement.get())) points->SetPoints(0);
+}
+
+void ScrollMap::StopAndExitGame() {
+  if (ScrollMap* current = Current()) current->SetPlaying(false);
+  ScrollMapGenerator::Instance()->StopGame();
+  RaiseStage(endGameEvent.get());
+  ExitGame();
+}
+
+void ScrollMap::ExitGame() { RaiseStage(exitGameEvent.get()); }
+
+void ScrollMap::ResetGame() {
+  SetUsedContinue(false);
+  ScrollMapGenerator::Instance()->Next();
+  RaiseStage(nextGameEvent.get());
+}
+
+void ScrollMap::ContinueGame() {
+  SetUsedContinue(true);
+  ScrollMapGenerator::Instance()->Continue();
+  RaiseStage(continueGameEvent.get());
+}
+
+void ScrollMap::NextGame() {
+  ScrollTheme* theme = ScrollMapGenerator::Instance()->Theme.get();
+  if (theme && theme->Complete()) ExitGame();
+  else ResetGame();
+}
+
+void ScrollMap::CollectRewards(int32_t multiplier) {
+  if (money && moneyTotal) moneyTotal->AddPoints(multiplier * money->Value());
+  if (money) money->Reset();
+  if (exp && expTotal) expTotal->AddPoints(multiplier * exp->Value());
+  if (exp) exp->Reset();
+  RaiseStage(collectRewardsEvent.get());
+}
+
+void ScrollMap::CleanUp() { ScrollMapGenerator::Instance()->CleanUp(); }
+
+// --- Registration --------------------------------------------------------------
+
+REFLECT_RECORD(TileData) {
+  type.Field("name", &TileData::name);
+  type.Field("tile", &TileData::tile);
+  type.Field("rarity", &TileData::rarity);
+}
+
+REFLECT_RECORD(TileArea) {
+  type.Field("name", &TileArea::name);
+  type.Field("shuffle", &TileArea::shuffle);
+  type.Field("emptyTileFrequencyMin", &TileArea::emptyTileFrequencyMin);
+  type.Field("emptyTileFrequencyMax", &TileArea::emptyTileFrequencyMax);
+  type.Field("emptyTile", &TileArea::emptyTile);
+  type.Field("tiles", &TileArea::tiles);
+}
+
+REFLECT_TYPE(ScrollMap, engine::Asset) {
+  type.Field("score", &ScrollMap::score);
+  type.Field("exp", &ScrollMap::exp);
+  type.Field("expTotal", &ScrollMap::expTotal);
+  type.Field("money", &ScrollMap::money);
+  type.Field("moneyTotal", &ScrollMap::moneyTotal);
+  type.Field("map", &ScrollMap::map);
+  type.Field("areas", &ScrollMap::areas);
+  type.Field("resetAchievements", &ScrollMap::resetAchievements);
+  type.Field("openGameEvent", &ScrollMap::openGameEvent);
+  type.Field("startGameEvent", &ScrollMap::startGameEvent);
+  type.Field("winGameEvent", &ScrollMap::winGameEvent);
+  type.Field("loseGameEvent", &ScrollMap::loseGameEvent);
+  type.Field("endGameEvent", &ScrollMap::endGameEvent);
+  type.Field("exitGameEvent", &ScrollMap::exitGameEvent);
+  type.Field("nextGameEvent", &ScrollMap::nextGameEvent);
+  type.Field("continueGameEvent", &ScrollMap::continueGameEvent);
+  type.Field("collectRewardsEvent", &ScrollMap::collectRewardsEvent);
+  type.Operation<&ScrollMap::OpenGame>("OpenGame");
+  type.Operation<&ScrollMap::StartGame>("StartGame");
+  type.Operation<&ScrollMap::WinGame>("WinGame");
+  type.Operation<&ScrollMap::LoseGame>("LoseGame");
+  type.Operation<&ScrollMap::EndGame>("EndGame");
+  type.Operation<&ScrollMap::StopAndExitGame>("StopAndExitGame");
+  type.Operation<&ScrollMap::ExitGame>("ExitGame");
+  type.Operation<&ScrollMap::ResetGame>("ResetGame");
+  type.Operation<&ScrollMap::ContinueGame>("ContinueGame");
+  type.Operation<&ScrollMap::NextGame>("NextGame");
+  type.Operation<&ScrollMap::CollectRewards>("CollectRewards");
+  type.Operation<&ScrollMap::CleanUp>("CleanUp");
+  type.Operation("GenerateMap", [](ScrollMap& m) { m.GenerateMap(); });
+}
