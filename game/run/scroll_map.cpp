@@ -5,6 +5,7 @@
 #include "game/run/music_beat.h"
 #include "game/run/scroll_map_generator.h"
 #include "game/run/scroll_theme.h"
+#include "game/run/shoot_tile.h"
 
 namespace {
 // Whether the open run was continued after a loss, in one world.
@@ -76,6 +77,47 @@ Quillon::TemplateConnection* ScrollMap::GetTile(int32_t index) {
 
 float ScrollMap::GetJumpCompletion(float jumpPosition) const {
   return jumpPosition * (1.0f / static_cast<float>(Size() - 5));
+}
+
+namespace {
+// Whether a kind is an empty slot, read from its authored values: the kind's
+// own document may not have built its run-time values yet.
+bool AuthoredEmpty(const Quillon::TemplateConnection& kind) {
+  if (kind.HasData(ScrollMapGenerator::EMPTY_KEY)) return kind.GetData<bool>(ScrollMapGenerator::EMPTY_KEY, false);
+  for (const Quillon::DynamicValueData& value : kind.data)
+    if (value.key == ScrollMapGenerator::EMPTY_KEY) {
+      const Quillon::AnyValue decoded = value.dynamicValue.Decoded();
+      return std::holds_alternative<bool>(decoded) && std::get<bool>(decoded);
+    }
+  return false;
+}
+
+bool IsShootKind(const Quillon::TemplateConnection& kind) {
+  const engine::SceneObject* root = kind.Template();
+  return root && root->GetComponent<ShootTile>();
+}
+}  // namespace
+
+bool ScrollMap::OnFieldsWritten(std::string& field, std::string& message) {
+  int32_t lastShoot = -1;
+  for (int32_t i = 0; i < Size(); ++i) {
+    const Quillon::TemplateConnection* kind = map[static_cast<size_t>(i)].get();
+    if (!kind) {
+      field = "map[" + std::to_string(i) + "]";
+      message = "names no tile kind";
+      return false;
+    }
+    if (IsShootKind(*kind)) lastShoot = i;
+  }
+  if (lastShoot < 0) return true;
+  int32_t after = 0;
+  for (int32_t i = lastShoot + 1; i < Size(); ++i)
+    if (!AuthoredEmpty(*map[static_cast<size_t>(i)])) ++after;
+  if (after >= kMinTilesAfterShoot) return true;
+  field = "map";
+  message = "the shooting tile at entry " + std::to_string(lastShoot) + " needs at least " +
+            std::to_string(kMinTilesAfterShoot) + " tile after it, the layout has " + std::to_string(after);
+  return false;
 }
 
 // --- Stages ------------------------------------------------------------------

@@ -96,6 +96,12 @@ class ScrollMap : public engine::AssetOf<ScrollMap, GameController<ScrollMap>> {
   // The kind of layout entry `index`; none past the end (or before the start).
   virtual Quillon::TemplateConnection* GetTile(int32_t index);
   float GetJumpCompletion(float jumpPosition) const;
+  // Fails a level whose layout has an entry without a tile kind, or fewer
+  // than kMinTilesAfterShoot landable tiles after its last shooting tile
+  // (the character needs a next tile when it lands there).
+  bool OnFieldsWritten(std::string& field, std::string& message) override;
+  static constexpr int32_t kMinTilesAfterShoot = 1;
+
   // Rebuilds `map` from `areas`, drawing from the world's random source.
   void GenerateMap();
   void GenerateMap(engine::RandomSource& random);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 
+#include "game/run/shoot_tile.h"
 #include "run_fixture.h"
 
 namespace run_test {
@@ -186,6 +187,40 @@ TEST_F(ScrollMapStages, StopAndExitEndsWithoutExperience) {
   EXPECT_FALSE(level.Playing());
   EXPECT_EQ(exp.Value(), 0);
   EXPECT_THAT(stages, ElementsAre("open", "start", "end", "exit"));
+}
+
+}  // namespace
+}  // namespace run_test
+
+namespace run_test {
+namespace {
+
+TEST(LevelCheck, ALevelNeedsATileKindForEveryEntryAndATileAfterItsShootingTile) {
+  engine::HeadlessWorld h;
+  Kind plain = MakeKind(h.world(), "Plain", 1), gap = MakeKind(h.world(), "Gap", 2, true),
+       shoot = MakeKind<ShootTile>(h.world(), "Shoot", 3);
+  Quillon::TemplateConnection* p = plain.kind.get();
+  Quillon::TemplateConnection* g = gap.kind.get();
+  Quillon::TemplateConnection* s = shoot.kind.get();
+  struct Case {
+    std::vector<Quillon::TemplateConnection*> layout;
+    std::string field, message;
+  };
+  const Case cases[] = {
+      {{p, p, s, p}, "", ""},
+      {{p, p}, "", ""},  // no shooting tile: nothing to check
+      {{p, nullptr, p}, "map[1]", "names no tile kind"},
+      {{p, s}, "map", "the shooting tile at entry 1 needs at least 1 tile after it, the layout has 0"},
+      {{p, s, p, s, g}, "map", "the shooting tile at entry 3 needs at least 1 tile after it, the layout has 0"},
+  };
+  for (const Case& c : cases) {
+    ScrollMap level;
+    for (auto* kind : c.layout) level.map.emplace_back(kind);
+    std::string field, message;
+    EXPECT_EQ(level.OnFieldsWritten(field, message), c.field.empty()) << c.message;
+    EXPECT_EQ(field, c.field);
+    EXPECT_EQ(message, c.message);
+  }
 }
 
 }  // namespace
