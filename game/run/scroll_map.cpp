@@ -13,12 +13,15 @@ struct ContinueState {
   bool usedContinue = false;
 };
 void SetUsedContinue(bool used) { engine::World::Current().Service<ContinueState>().usedContinue = used; }
-engine::RandomSource& WorldRandom() { return engine::World::Current().Service<engine::RandomService>().source(); }
+engine::RandomSource& WorldRandom() {
+  return engine::World::Current().Service<engine::RandomService>().source();
+}
 }  // namespace
 
 // --- Layout ------------------------------------------------------------------
 
-void ShuffleTiles(std::vector<engine::Ref<Quillon::TemplateConnection>>& entries, engine::RandomSource& random) {
+void ShuffleTiles(std::vector<engine::Ref<Quillon::TemplateConnection>>& entries,
+                  engine::RandomSource& random) {
   for (size_t n = entries.size(); n >= 2; --n) {
     size_t k;
     if (n <= 255) {
@@ -83,7 +86,8 @@ namespace {
 // Whether a kind is an empty slot, read from its authored values: the kind's
 // own document may not have built its run-time values yet.
 bool AuthoredEmpty(const Quillon::TemplateConnection& kind) {
-  if (kind.HasData(ScrollMapGenerator::EMPTY_KEY)) return kind.GetData<bool>(ScrollMapGenerator::EMPTY_KEY, false);
+  if (kind.HasData(ScrollMapGenerator::EMPTY_KEY))
+    return kind.GetData<bool>(ScrollMapGenerator::EMPTY_KEY, false);
   for (const Quillon::DynamicValueData& value : kind.data)
     if (value.key == ScrollMapGenerator::EMPTY_KEY) {
       const Quillon::AnyValue decoded = value.dynamicValue.Decoded();

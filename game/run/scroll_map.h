@@ -44,7 +44,8 @@ struct TileArea {
 };
 
 // Fisher-Yates on random bytes, every order equally likely.
-void ShuffleTiles(std::vector<engine::Ref<Quillon::TemplateConnection>>& entries, engine::RandomSource& random);
+void ShuffleTiles(std::vector<engine::Ref<Quillon::TemplateConnection>>& entries,
+                  engine::RandomSource& random);
 
 class ScrollMap : public engine::AssetOf<ScrollMap, GameController<ScrollMap>> {
  public:

@@ -27,12 +27,16 @@ bool IsEmptyKind(const Quillon::TemplateConnection& kind) {
   return kind.GetData<bool>(ScrollMapGenerator::EMPTY_KEY, false);
 }
 
-ScrollTile* AsTile(RowTile* tile) { return tile ? dynamic_cast<ScrollTile*>(&tile->TileComponent()) : nullptr; }
+ScrollTile* AsTile(RowTile* tile) {
+  return tile ? dynamic_cast<ScrollTile*>(&tile->TileComponent()) : nullptr;
+}
 }  // namespace
 
 // --- Queries -------------------------------------------------------------------
 
-int32_t ScrollMapGenerator::TileSpawnCount() const { return static_cast<int32_t>(generationPoint.z / tileSize); }
+int32_t ScrollMapGenerator::TileSpawnCount() const {
+  return static_cast<int32_t>(generationPoint.z / tileSize);
+}
 
 ScrollTile* ScrollMapGenerator::StartTile() const { return tiles.empty() ? nullptr : tiles.front().get(); }
 
@@ -86,8 +90,7 @@ float ScrollMapGenerator::BestCompletionPercent() const {
 void ScrollMapGenerator::Generate() {
   transform().SetPosition(Origin + offset);
   const float worldZ = transform().position().z;
-  for (float s = 0; s < generationPoint.z; s += tileSize)
-    GenerateTile(s < -worldZ, engine::Vector3{0, 0, s});
+  for (float s = 0; s < generationPoint.z; s += tileSize) GenerateTile(s < -worldZ, engine::Vector3{0, 0, s});
   if (ScrollMap* run = ScrollMap::Current()) run->SetPlayer(nullptr);
   if (engine::SceneObject* characterTemplate = playerTemplate.get()) {
     engine::SceneObject& character = engine::World::Current().objects().Instantiate(
@@ -96,14 +99,16 @@ void ScrollMapGenerator::Generate() {
   }
   if (const ScrollTheme* theme = Theme.get()) scrollSpeed = theme->scrollSpeed;
   if (engine::SceneObject* intro = introTemplate.get())
-    engine::World::Current().objects().Instantiate(*intro, intro->transform().localPosition() + Origin, kUnrotated);
+    engine::World::Current().objects().Instantiate(*intro, intro->transform().localPosition() + Origin,
+                                                   kUnrotated);
 }
 
 void ScrollMapGenerator::GenerateTile(bool explicitTile, std::optional<engine::Vector3> localPosition) {
   ScrollMap* map = Map.get();
   Quillon::TemplateConnection* kind = explicitTile ? emptyTile.get() : (map ? map->GetTile(index) : nullptr);
   if (!kind) return;  // the row has ended
-  const engine::Vector3 position = localPosition ? transform().TransformPoint(*localPosition) : TileGenerationPoint();
+  const engine::Vector3 position =
+      localPosition ? transform().TransformPoint(*localPosition) : TileGenerationPoint();
   engine::SceneObject* kindTemplate = kind->Template();
   Quillon::Pooling::Poolable* pooled =
       kindTemplate ? kindTemplate->GetComponent<Quillon::Pooling::Poolable>() : nullptr;
@@ -261,7 +266,8 @@ void ScrollMapGenerator::Continue() {
     tiles[i] = replacement;
   }
   if (PlayerMovement* character = player.get())
-    character->Continue(tiles.size() > 0 ? tiles[0].get() : nullptr, tiles.size() > 1 ? tiles[1].get() : nullptr);
+    character->Continue(tiles.size() > 0 ? tiles[0].get() : nullptr,
+                        tiles.size() > 1 ? tiles[1].get() : nullptr);
   if (LevelControl* level = LevelControl::Selected()) level->NextGame();
 }
 
@@ -312,7 +318,9 @@ void ScrollMapGenerator::Run::LoseGame() {
 }
 RowTile* ScrollMapGenerator::Run::StartTile() { return generator->StartTile(); }
 RowTile* ScrollMapGenerator::Run::NextTile() { return generator->NextTile(); }
-RowTile* ScrollMapGenerator::Run::GetTileAfter(RowTile* tile) { return generator->GetTileAfter(AsTile(tile)); }
+RowTile* ScrollMapGenerator::Run::GetTileAfter(RowTile* tile) {
+  return generator->GetTileAfter(AsTile(tile));
+}
 float ScrollMapGenerator::Run::TileSize() { return generator->tileSize; }
 float ScrollMapGenerator::Run::RowX() { return generator->transform().position().x; }
 float ScrollMapGenerator::Run::BaseScrollSpeed() {

@@ -27,7 +27,8 @@ class ScrollMap;
 class ScrollTheme;
 class ScrollTile;
 
-class ScrollMapGenerator : public engine::ComponentOf<ScrollMapGenerator, Quillon::Singleton<ScrollMapGenerator>> {
+class ScrollMapGenerator
+    : public engine::ComponentOf<ScrollMapGenerator, Quillon::Singleton<ScrollMapGenerator>> {
  public:
   // Prefix of the saved best completion ("Best" + level name).
   static constexpr const char* BEST_KEY = "Best";

@@ -28,8 +28,8 @@ std::string ScrollTheme::CompletionMessage() {
 }
 
 engine::Vector3 ScrollTheme::Position() const {
-  return {static_cast<float>(index % MAX_MAP_AXIS) * MAP_SIZE, static_cast<float>(index / MAX_MAP_AXIS) * MAP_SIZE,
-          0.0f};
+  return {static_cast<float>(index % MAX_MAP_AXIS) * MAP_SIZE,
+          static_cast<float>(index / MAX_MAP_AXIS) * MAP_SIZE, 0.0f};
 }
 
 void ScrollTheme::CompleteCurrent() {

@@ -19,7 +19,8 @@ void ScrollTileMoving::Awake() {
 
 void ScrollTileMoving::OnDestroy() {
   if (!stopToken_ || ScrollMapGenerator::Quiting()) return;
-  if (ScrollMapGenerator* generator = ScrollMapGenerator::Existing()) generator->OnStop.Unsubscribe(stopToken_);
+  if (ScrollMapGenerator* generator = ScrollMapGenerator::Existing())
+    generator->OnStop.Unsubscribe(stopToken_);
 }
 
 engine::Vector3 ScrollTileMoving::Position() {

@@ -3,11 +3,11 @@
 // (plain, empty, shooting, finish) with pooled templates, one theme of one
 // level, the run's scores and stage events, and a record of the stages
 // raised. No character unless a test makes one.
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/core/log.h"
 #include "engine/storage/memory_preference_store.h"
@@ -125,8 +125,8 @@ class RunFixture : public ::testing::Test {
 
   engine::HeadlessWorld h;
   Kind plain, empty, center;
-  Quillon::Scoring::Score score{"Score", 201}, exp{"Exp", 202}, expTotal{"ExpTotal", 203}, money{"Money", 204},
-      moneyTotal{"MoneyTotal", 205};
+  Quillon::Scoring::Score score{"Score", 201}, exp{"Exp", 202}, expTotal{"ExpTotal", 203},
+      money{"Money", 204}, moneyTotal{"MoneyTotal", 205};
   StageEvent open, start, win, lose, end, exit, next, cont, collect;
   ScrollMap level;
   ScrollTheme theme{"Theme", 7};

@@ -26,7 +26,8 @@ TEST_F(RowGeneration, EmptySlotsFillTheRowBehindZeroAndTheLayoutStartsThere) {
   for (int i = 0; i < 15; ++i) EXPECT_EQ(generator->tiles[static_cast<size_t>(i)]->Index(), i);
   // The five empty slots scroll too: every registered object, oldest first.
   std::vector<float> all;
-  for (const auto& object : ScrollMapGenerator::scrollObjects()) all.push_back(object->transform().position().z);
+  for (const auto& object : ScrollMapGenerator::scrollObjects())
+    all.push_back(object->transform().position().z);
   ASSERT_EQ(all.size(), 20u);
   EXPECT_THAT(std::vector<float>(all.begin(), all.begin() + 5), ElementsAre(-10, -8, -6, -4, -2));
   EXPECT_EQ(generator->lastTile.get(), generator->tiles.back().get());
@@ -65,7 +66,7 @@ TEST_F(RowGeneration, TilesBehindTheBoundsAreRecycledAndTheRowStaysEvenlySpaced)
   const std::vector<float> zs = TileZs();
   for (size_t i = 1; i < zs.size(); ++i) EXPECT_NEAR(zs[i] - zs[i - 1], 2.0f, 1e-3f) << i;
   EXPECT_NEAR(zs.front(), 0.0f - 12.0f + 2.0f * (generator->tiles.front()->Index()), 1e-3f);
-  EXPECT_GT(zs.front(), -11.0f);  // behind the back face nothing stays
+  EXPECT_GT(zs.front(), -11.0f);                               // behind the back face nothing stays
   EXPECT_EQ(ScrollMapGenerator::scrollObjects().size(), 20u);  // one slot spawned per slot recycled
   EXPECT_EQ(generator->index, 15 + 6);
   EXPECT_EQ(generator->tiles.back()->Index(), generator->index - 1);
@@ -98,7 +99,8 @@ TEST_F(RowGeneration, SpeedRisesByBandsUpToTheLimitAndNeverFallsBelowTheBase) {
     generator->IncreaseScrollSpeed(0.1f);
     speeds.push_back(generator->scrollSpeed);
   }
-  EXPECT_THAT(speeds, testing::Pointwise(testing::FloatNear(1e-5f), std::vector<float>{2.1f, 2.2f, 2.3f, 2.4f, 2.5f, 2.5f}));
+  EXPECT_THAT(speeds, testing::Pointwise(testing::FloatNear(1e-5f),
+                                         std::vector<float>{2.1f, 2.2f, 2.3f, 2.4f, 2.5f, 2.5f}));
   EXPECT_FLOAT_EQ(generator->SpeedMultiplier(), 1.25f);
   EXPECT_EQ(changes, 6);
   generator->IncreaseScrollSpeed(-5);

@@ -1,10 +1,10 @@
 #include "game/run/scroll_map.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <map>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "game/run/shoot_tile.h"
 #include "run_fixture.h"
@@ -25,7 +25,8 @@ TEST_F(LayoutTest, AnUnshuffledAreaKeepsItsAuthoredOrderAndGetsNoGaps) {
   area.shuffle = false;
   area.emptyTile = &gap;
   area.tiles = {{"", &a, 2}, {"", &b, 0}, {"", &c, 3}, {"", &b, -1}};
-  EXPECT_THAT(area.Generate(random), ElementsAre(TileRef(&a), TileRef(&a), TileRef(&c), TileRef(&c), TileRef(&c)));
+  EXPECT_THAT(area.Generate(random),
+              ElementsAre(TileRef(&a), TileRef(&a), TileRef(&c), TileRef(&c), TileRef(&c)));
 }
 
 TEST_F(LayoutTest, ShuffledGapsFallWithinTheFrequenciesAndNeverOnTheLastEntry) {
@@ -34,7 +35,8 @@ TEST_F(LayoutTest, ShuffledGapsFallWithinTheFrequenciesAndNeverOnTheLastEntry) {
   five.emptyTile = &gap;
   five.emptyTileFrequencyMin = five.emptyTileFrequencyMax = 3;
   five.tiles = {{"", &a, 5}};
-  EXPECT_THAT(five.Generate(random), ElementsAre(TileRef(&a), TileRef(&a), TileRef(&a), TileRef(&gap), TileRef(&a)));
+  EXPECT_THAT(five.Generate(random),
+              ElementsAre(TileRef(&a), TileRef(&a), TileRef(&a), TileRef(&gap), TileRef(&a)));
 
   // The defaults: gaps 3, 4 or 5 entries apart, the first at 3, 4 or 5.
   TileArea area;
@@ -211,7 +213,9 @@ TEST(LevelCheck, ALevelNeedsATileKindForEveryEntryAndATileAfterItsShootingTile) 
       {{p, p}, "", ""},  // no shooting tile: nothing to check
       {{p, nullptr, p}, "map[1]", "names no tile kind"},
       {{p, s}, "map", "the shooting tile at entry 1 needs at least 1 tile after it, the layout has 0"},
-      {{p, s, p, s, g}, "map", "the shooting tile at entry 3 needs at least 1 tile after it, the layout has 0"},
+      {{p, s, p, s, g},
+       "map",
+       "the shooting tile at entry 3 needs at least 1 tile after it, the layout has 0"},
   };
   for (const Case& c : cases) {
     ScrollMap level;

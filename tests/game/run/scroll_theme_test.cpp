@@ -1,9 +1,9 @@
 #include "game/run/scroll_theme.h"
 
+#include <memory>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <memory>
 
 #include "engine/testing/headless_world.h"
 #include "framework/persistence/persistent_data.h"
