@@ -5,7 +5,8 @@
 
 namespace Quillon::Audio {
 namespace {
-engine::AudioSource* PlayAt(engine::AudioClip* clip, const engine::Vector3& position, engine::AudioSource* setting) {
+engine::AudioSource* PlayAt(engine::AudioClip* clip, const engine::Vector3& position,
+                            engine::AudioSource* setting) {
   AudioManager* manager = AudioManager::Instance();
   return manager ? manager->PlayWorldAudio(clip, position, setting) : nullptr;
 }

@@ -31,7 +31,9 @@ void AudioManager::CopySettings(const engine::AudioSource& from, engine::AudioSo
   to.SetPlayOnAwake(from.playOnAwake());
 }
 
-engine::AudioSource* AudioManager::PlayAudio(engine::AudioClip* clip) { return PlayAudio(clip, defaultSetting.get()); }
+engine::AudioSource* AudioManager::PlayAudio(engine::AudioClip* clip) {
+  return PlayAudio(clip, defaultSetting.get());
+}
 
 engine::AudioSource* AudioManager::PlayAudio(engine::AudioClip* clip, engine::AudioSource* setting) {
   engine::AudioSource* free = nullptr;
@@ -75,8 +77,8 @@ engine::RoutineRef AudioManager::FadeAudio(engine::AudioSource* audio, float fad
   return StartRoutine(Fade(audio, fadeTime, toVolume));
 }
 
-void AudioManager::CrossFadeAudio(engine::AudioSource* fromAudio, engine::AudioSource* toAudio, float fadeTime,
-                                  float toVolume) {
+void AudioManager::CrossFadeAudio(engine::AudioSource* fromAudio, engine::AudioSource* toAudio,
+                                  float fadeTime, float toVolume) {
   if (fromAudio) StartRoutine(Fade(fromAudio, fadeTime, 0));
   if (toAudio) StartRoutine(Fade(toAudio, fadeTime, toVolume));
 }

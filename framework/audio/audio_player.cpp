@@ -52,8 +52,10 @@ REFLECT_TYPE(Quillon::Audio::AudioPlayer, engine::Component) {
   type.Field("fadeTime", &AudioPlayer::fadeTime);
   type.Operation("PlayLocal", [](AudioPlayer& p, AudioClip* clip) { p.PlayLocal(clip); });
   type.Operation("PlayWorld", [](AudioPlayer& p, AudioClip* clip) { p.PlayWorld(clip); });
-  type.Operation("PlayRandomLocalAudio", [](AudioPlayer& p, AudioCollection* c) { p.PlayRandomLocalAudio(c); });
-  type.Operation("PlayRandomWorldAudio", [](AudioPlayer& p, AudioCollection* c) { p.PlayRandomWorldAudio(c); });
+  type.Operation("PlayRandomLocalAudio",
+                 [](AudioPlayer& p, AudioCollection* c) { p.PlayRandomLocalAudio(c); });
+  type.Operation("PlayRandomWorldAudio",
+                 [](AudioPlayer& p, AudioCollection* c) { p.PlayRandomWorldAudio(c); });
   type.Operation<&AudioPlayer::PlayWorldAudioIfNotPlaying>("PlayWorldAudioIfNotPlaying");
   type.Operation<&AudioPlayer::FadeOutSource>("FadeOutSource");
   type.Operation<&AudioPlayer::FadeToAudio>("FadeToAudio");

@@ -30,7 +30,8 @@ void MixerSnapshotControl::DisableSnapshot() {
   auto& list = List();
   std::erase_if(list, [this](const engine::Ref<MixerSnapshotControl>& c) { return !c || c.get() == this; });
   if (!list.empty())
-    if (const engine::AudioMixerSnapshot* last = list.back()->snapshot.get()) last->TransitionTo(transitionTime);
+    if (const engine::AudioMixerSnapshot* last = list.back()->snapshot.get())
+      last->TransitionTo(transitionTime);
 }
 
 }  // namespace Quillon::Audio
