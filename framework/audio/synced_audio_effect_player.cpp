@@ -3,21 +3,6 @@
 #include "engine/reflect/type_builder.h"
 
 namespace Quillon::Audio {
-namespace {
-bool Passes(int32_t count, int32_t match, ComparisonMode mode) {
-  switch (mode) {
-    case ComparisonMode::Equal:
-      return count == match;
-    case ComparisonMode::NotEqual:
-      return count != match;
-    case ComparisonMode::GreaterThan:
-      return count > match;
-    case ComparisonMode::LessThan:
-      return count < match;
-  }
-  return false;
-}
-}  // namespace
 
 void SyncedAudioEffectPlayer::OnEnable() {
   if (!effect) effect = GetComponent<SyncedAudioEffect>();
@@ -34,7 +19,9 @@ void SyncedAudioEffectPlayer::OnLoop() {
   int32_t count = 0;
   for (const engine::Ref<SyncedAudioSource>& audio : forAudios)
     if (audio && audio->PlayingOrWaiting()) ++count;
-  if (!Passes(count, matchCount, comparisonMode)) return;
+  // The framework's value comparison: "greater" means the count is greater
+  // than matchCount.
+  if (!DynamicValue(AnyValue(matchCount)).Compare(AnyValue(count), comparisonMode)) return;
   if (SyncedAudioEffect* played = effect.get()) {
     if (schedulePlay) {
       played->Schedule();
