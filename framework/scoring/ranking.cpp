@@ -51,3 +51,9 @@ REFLECT_TYPE(Ranking, engine::Asset) {
   type.Field("score", &Ranking::score);
   type.Field("ranks", &Ranking::ranks);
 }
+
+using Quillon::Scoring::TagRankUnlock;
+REFLECT_TYPE(TagRankUnlock, Quillon::Tag) {
+  type.Field("ranking", &TagRankUnlock::ranking);
+  type.Field("level", &TagRankUnlock::level);
+}
