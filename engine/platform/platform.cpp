@@ -9,6 +9,7 @@
 #include <sys/utsname.h>
 
 #include "engine/core/log.h"
+#include "engine/platform/system_language.h"
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -81,6 +82,7 @@ void DetectPlatform(Platform& platform) {
   if (ec) Log::Error("Could not create the data folder " + platform.persistentDataPath + ": " + ec.message());
   if (platform.deviceUniqueIdentifier.empty())
     platform.deviceUniqueIdentifier = LoadOrMakeDeviceId(platform.persistentDataPath);
+  platform.systemLanguage = DetectSystemLanguage();
 }
 
 void Platform::Vibrate(int64_t milliseconds) {

@@ -45,6 +45,8 @@ struct Platform {
   std::string deviceUniqueIdentifier;
   std::string operatingSystem;
   std::string deviceModel = "desktop";
+  // The system's language as an English name (system_language.h).
+  std::string systemLanguage = "English";
 
   // Vibration. A phone runs its vibrator; the desktop has none, so a request
   // is counted (tests read the count and the last duration) and the first one

@@ -7,6 +7,7 @@
 #include "engine/ui/font_ref.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rich_text.h"
+#include "engine/ui/widget_event.h"
 
 namespace engine {
 
@@ -35,6 +36,14 @@ class Text : public ComponentOf<Text, Graphic> {
   std::vector<TextRun> Runs() const;
   // What the reader sees: the text without the tags that count.
   std::string PlainText() const;
+
+  // Replaces the text (reusing its storage) and tells `onTextChanged`, so
+  // that self-translating texts see what code writes into the element.
+  void SetText(std::string_view value) {
+    text.assign(value);
+    onTextChanged.Invoke();
+  }
+  WidgetEvent<> onTextChanged;
 };
 
 }  // namespace engine
