@@ -60,7 +60,7 @@ void PlayerController::TriggerShoot() {
     animator_->SetTrigger(kStopHash);
     animator_->SetInteger(kRandomHash, -1);
   }
-  preShootEvent.Invoke();
+  if (preShootEvent) preShootEvent->InvokeGlobal();
   Invoke([this] { ShootForward(); }, kShootDelay);
 }
 
@@ -68,7 +68,7 @@ void PlayerController::ShootForward() {
   if (explosion_) explosion_->Shoot();
   if (shootEffect) shootEffect->Play();
   if (movement_) movement_->Vibrate();
-  shootEvent.Invoke();
+  if (shootEvent) shootEvent->InvokeGlobal();
 }
 
 REFLECT_TYPE(PlayerController, engine::Component) {

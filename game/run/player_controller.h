@@ -9,8 +9,8 @@
 #include "engine/particles/particle_system.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
-#include "engine/reflect/reaction_list.h"
 #include "engine/scene/component.h"
+#include "framework/events/global_event.h"
 #include "framework/scoring/combo_scoring.h"
 #include "framework/scoring/score.h"
 #include "game/run/player_explosion.h"
@@ -26,8 +26,8 @@ class PlayerController : public engine::ComponentOf<PlayerController> {
   // The body collider; made a trigger at creation so hazards notice it.
   engine::Ref<engine::Collider> colliderObject;
   // Raised when the shot begins and when it is fired.
-  engine::ReactionList preShootEvent;
-  engine::ReactionList shootEvent;
+  engine::Ref<Quillon::Events::GlobalEvent> preShootEvent;
+  engine::Ref<Quillon::Events::GlobalEvent> shootEvent;
   // Played when the shot is fired.
   engine::Ref<engine::ParticleSystem> shootEffect;
 

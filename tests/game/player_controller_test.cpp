@@ -16,12 +16,23 @@ class ShotProbe : public engine::ComponentOf<ShotProbe> {
   void OnShoot() { ++shots; }
 };
 
+// Counts the raises of the event it is registered under.
+struct RaiseCounter : Quillon::Events::IQuillonEvent {
+  int raised = 0;
+  engine::Object* Owner() const override { return nullptr; }
+  void InvokeEvent() override { ++raised; }
+  void InvokeEvent(const engine::Value&) override { ++raised; }
+};
+
 struct ControllerWorld : PlayerWorld {
   PlayerMovement* movement = nullptr;
   PlayerController* controller = nullptr;
   PlayerExplosion* explosion = nullptr;
-  EventProbe* preShoot = nullptr;
-  EventProbe* shoot = nullptr;
+  Quillon::Events::GlobalEvent preShootEvent{"PreShoot", 901};
+  Quillon::Events::GlobalEvent shootEvent{"Shoot", 902};
+  RaiseCounter preShootCounter, shootCounter;
+  RaiseCounter* preShoot = &preShootCounter;
+  RaiseCounter* shoot = &shootCounter;
 
   // A character at x over tiles at z −2 (current) and 0 (arrived).
   explicit ControllerWorld(float playerX) {
@@ -32,11 +43,15 @@ struct ControllerWorld : PlayerWorld {
     movement->lerpSpeed = 0;
     explosion = &movement->gameObject().AddComponent<PlayerExplosion>();
     controller = &movement->gameObject().AddComponent<PlayerController>();
-    auto& probes = world.CreateObject("Probes");
-    preShoot = &probes.AddComponent<EventProbe>();
-    shoot = &probes.AddComponent<EventProbe>();
-    controller->preShootEvent.Add(*preShoot, "Raise");
-    controller->shootEvent.Add(*shoot, "Raise");
+    preShootEvent.debug = shootEvent.debug = false;
+    Quillon::Events::GlobalEvent::RegisterHandler(preShootCounter, preShootEvent);
+    Quillon::Events::GlobalEvent::RegisterHandler(shootCounter, shootEvent);
+    controller->preShootEvent = &preShootEvent;
+    controller->shootEvent = &shootEvent;
+  }
+  ~ControllerWorld() {
+    Quillon::Events::GlobalEvent::DeregisterHandler(preShootCounter, preShootEvent);
+    Quillon::Events::GlobalEvent::DeregisterHandler(shootCounter, shootEvent);
   }
 };
 

@@ -43,13 +43,6 @@ class FixedAxis : public engine::ComponentOf<FixedAxis>, public SteeringInput {
   bool GetButtonUp(std::string_view) override { return false; }
 };
 
-// Counts the raises of a reaction list it is the target of ("Raise").
-class EventProbe : public engine::ComponentOf<EventProbe> {
- public:
-  int raised = 0;
-  void Raise() { ++raised; }
-};
-
 class FixtureRun : public PlayerRun {
  public:
   bool playing = false;

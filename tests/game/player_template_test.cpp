@@ -39,6 +39,8 @@ TEST(CharacterTemplate, CopyIsWiredToItsOwnParts) {
   EXPECT_TRUE(w.controller->GetComponent<engine::SphereCollider>()->isTrigger);
   EXPECT_EQ(&w.controller->movement()->gameObject(), &w.controller->gameObject());
   EXPECT_NE(w.controller->explosion(), nullptr);
+  ASSERT_TRUE(w.controller->shootEvent);
+  EXPECT_EQ(w.controller->shootEvent->GetName(), "PlayerShoot");
   EXPECT_FLOAT_EQ(w.controller->animator()->GetFloat("Speed"), w.run.baseSpeed);
   EXPECT_EQ(w.controller->movement()->CurrentTile(), w.run.tiles[0]);
 }
