@@ -1,6 +1,9 @@
 // The game executable. Opens an SDL2 window with an OpenGL 3.3 context and
 // clears it every frame when a display is available; otherwise, or with
-// --headless, it plays without a window on a fixed frame delta.
+// --headless, it plays without a window on a fixed frame delta. In a window
+// the sound goes to the sound card (SDL's dummy driver where there is none);
+// a headless run opens no audio device and mixes on the test clock, which
+// --audio-out writes to a WAV file.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +15,7 @@
 #include <SDL.h>
 #include <SDL_opengl.h>
 
+#include "engine/audio/audio_engine.h"
 #include "engine/core/log.h"
 #include "engine/input/sdl_input.h"
 #include "engine/platform/platform.h"
@@ -28,6 +32,7 @@ struct Options {
   int fps = 60;
   std::string dataDir;
   std::string contentDir;
+  std::string audioOut;  // headless: a WAV file of everything the mixer played
 };
 
 constexpr long kHeadlessDefaultFrames = 600;  // ten seconds of play at 60 frames a second
@@ -124,6 +129,10 @@ void PumpEvents(engine::World& world, Window& w) {
 
 int PlayWindowed(engine::World& world, Window& w, const Options& options) {
   using clock = std::chrono::steady_clock;
+  engine::AudioEngine& audio = world.Service<engine::AudioEngine>();
+  if (audio.OpenDevice())
+    engine::Log::Info("Audio through " + audio.outputName() + ", latency " +
+                      std::to_string(static_cast<int>(audio.outputLatency() * 1000 + 0.5)) + " ms");
   long frame = 0;
   while (!world.platform().quitRequested && (options.frames < 0 || frame < options.frames)) {
     const auto frameStart = clock::now();
@@ -147,10 +156,24 @@ int PlayWindowed(engine::World& world, Window& w, const Options& options) {
 int PlayHeadless(engine::World& world, const Options& options) {
   const long frames = options.frames >= 0 ? options.frames : kHeadlessDefaultFrames;
   const float delta = 1.0f / static_cast<float>(options.fps > 0 ? options.fps : 60);
+  engine::AudioEngine& audio = world.Service<engine::AudioEngine>();
+  if (!options.audioOut.empty()) {
+    std::string error;
+    if (!audio.StartWavCapture(options.audioOut, error)) {
+      engine::Log::Error("Could not write the sound to " + options.audioOut + ": " + error);
+      return 1;
+    }
+  }
   const auto start = std::chrono::steady_clock::now();
   long frame = 0;
   for (; frame < frames && !world.platform().quitRequested; ++frame) world.RunFrame(delta);
   world.NotifyQuit();
+  if (!options.audioOut.empty()) {
+    const int64_t written = audio.capturedFrames();
+    audio.StopWavCapture();
+    engine::Log::Info("Wrote " + std::to_string(written) + " frames of sound (48 kHz stereo) to " +
+                      options.audioOut);
+  }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   char line[160];
   std::snprintf(line, sizeof line, "Played %ld frames headless (%.2f s of game time) in %.3f s", frame,
@@ -176,6 +199,8 @@ int main(int argc, char** argv) {
   cli.add_option("--data-dir", options.dataDir,
                  "Folder for saves and caches (default: ~/.local/share/Bouncer)");
   cli.add_option("--content-dir", options.contentDir, "Folder of the shipped content (default: ./content)");
+  cli.add_option("--audio-out", options.audioOut,
+                 "Play headless and write what the mixer played to this WAV file (16-bit, 48 kHz stereo)");
   CLI11_PARSE(cli, argc, argv);
 
   engine::World world;
@@ -188,7 +213,7 @@ int main(int argc, char** argv) {
   bouncer::AddBootScene(world);
   world.scenes().LoadScene(bouncer::kBootScene);
 
-  if (!options.headless) {
+  if (!options.headless && options.audioOut.empty()) {
     Window window;
     if (OpenWindow(window, options)) return PlayWindowed(world, window, options);
   }

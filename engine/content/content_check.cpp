@@ -8,6 +8,9 @@ namespace engine {
 int RunContentCheck(const std::vector<std::filesystem::path>& folders, std::ostream& out,
                     std::ostream& errors) {
   HeadlessWorld world;
+  // Files that documents name (sound files) are inside the content folder,
+  // as in the game (its --content-dir).
+  if (!folders.empty()) world->platform().dataPath = folders.front().string();
   AssetRegistry assets;
   ContentLibrary library(world.world(), assets);
 

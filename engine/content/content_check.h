@@ -9,7 +9,8 @@
 namespace engine {
 
 // Writes one line per failed document to `errors` and a summary to `out`;
-// answers 0 when every document loaded, 1 otherwise.
+// answers 0 when every document loaded, 1 otherwise. Files that documents
+// name (sound files) are found inside the first folder.
 int RunContentCheck(const std::vector<std::filesystem::path>& folders, std::ostream& out,
                     std::ostream& errors);
 

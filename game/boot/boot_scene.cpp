@@ -69,6 +69,9 @@ void AddBootScene(engine::World& world) {
     engine::World::Current().objects().DontDestroyOnLoad(app);
     engine::SceneObject& ball = engine::SceneObject::Create("Placeholder");
     ball.AddComponent<PlaceholderBouncer>();
+    // The first theme's music, mixed by its own synced mixer.
+    if (const engine::SceneObject* music = Quillon::AssetManager::Content().FindTemplate("Theme1Music"))
+      engine::World::Current().objects().Instantiate(*music, &engine::SceneObject::Create("Music"));
   });
 }
 
