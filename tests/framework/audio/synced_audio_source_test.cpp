@@ -63,6 +63,23 @@ TEST_F(SyncedAudioSourceTest, AWaitingTrackIsSilentAndStartsOnTheMastersNextBoun
   EXPECT_EQ(follower.Audio()->timeSamples() % chunk, master.Audio()->timeSamples() % chunk);
 }
 
+TEST_F(SyncedAudioSourceTest, TheMusicSoundsAtItsPitchAndItsBeatsComeFasterInRealTime) {
+  // 1000 Hz, a whole number of periods per clip.
+  SyncedAudioSource& master = Track(Clip(engine::audio_test::Sine(1000, 8 * kRate)), 4, 120);
+  master.Audio()->SetPitch(1.25f);
+  int beats = 0;
+  SyncedAudioSource::OnBeat().Subscribe([&] { ++beats; });
+  master.PlayNow();
+  world.StepSeconds(4.0);  // 5 s of clip time
+  EXPECT_EQ(beats, 10) << "a beat every 0.4 s of real time";
+  EXPECT_NEAR(master.Audio()->time(), 5.0f, 1e-4f);
+  // Rising zero crossings over the last 2 s of output: 1250 per second.
+  int rising = 0;
+  for (size_t i = capture.frames() - 2 * kRate; i < capture.frames(); ++i)
+    rising += capture.left(i - 1) < 0 && capture.left(i) >= 0;
+  EXPECT_NEAR(rising, 2500, 1);
+}
+
 TEST_F(SyncedAudioSourceTest, AOneShotTrackWaitsToStopAtOnceAndStopsAtTheNextBoundary) {
   SyncedAudioSource& master = Track(Silence(8 * kRate), 4, 120);
   SyncedAudioSource& once = Track(Silence(8 * kRate), 4, 120, 0, false);
