@@ -1,7 +1,8 @@
 // Contacts: which colliders touch after a step, and the enter, stay and
 // exit callbacks on the components of both objects. A callback may disable
 // or destroy anything: pairs are found again by key after every call, and a
-// collider that left the world is never reported again.
+// collider that left the world is never reported again. The world's
+// teardown raises nothing.
 #include <algorithm>
 
 #include "engine/physics/physics_internal.h"
@@ -146,6 +147,12 @@ ContactPair* PhysicsWorld::Impl::FindPair(uint64_t key) {
 }
 
 void PhysicsWorld::Impl::DropPairsOf(ColliderState& s) {
+  if (world.tearingDown()) {
+    // The whole world goes: nothing leaves anything, and no game code runs
+    // for it (a listener may already be gone, or would make new objects).
+    std::erase_if(pairs, [&s](const ContactPair& p) { return p.a == &s || p.b == &s; });
+    return;
+  }
   if (size_t(removalDepth) >= removalScratch.size()) removalScratch.emplace_back();
   std::vector<ContactPair>& ended = removalScratch[size_t(removalDepth)];
   ended.clear();

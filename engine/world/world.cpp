@@ -31,6 +31,7 @@ World::World(std::unique_ptr<Clock> clock)
 World::~World() {
   World* outer = g_current;
   g_current = this;
+  tearingDown_ = true;
   // Scenes first, so that OnDestroy may still use services; then the
   // services, newest first.
   scenes_.DestroyAll();

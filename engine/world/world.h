@@ -76,6 +76,9 @@ class World {
   // Sends OnApplicationQuit to every component (once).
   void NotifyQuit();
   bool quitNotified() const { return quitNotified_; }
+  // True while the world is being destroyed: its objects go together, so
+  // subsystems tell nobody that one left another (no contact exits).
+  bool tearingDown() const { return tearingDown_; }
 
   CallbackList<> onFrameStart;   // step 2, before the pending Starts
   CallbackList<> onPhysicsStep;  // after each fixed step's FixedUpdate
@@ -121,6 +124,7 @@ class World {
   bool applicationPaused_ = false;
   bool applicationFocused_ = true;
   bool quitNotified_ = false;
+  bool tearingDown_ = false;
 
   Platform platform_;
   std::unique_ptr<PreferenceStore> prefs_;

@@ -16,8 +16,8 @@ size_t CountOf(const ContactJournal& journal, const std::string& line) {
 
 // A trigger volume and a kinematic ball that is carried through it.
 struct TriggerPass {
-  ContactJournal journal;  // outlives the world, whose teardown raises exits
   PhysicsScene s;
+  ContactJournal journal;  // goes before the world, whose teardown raises nothing
   SceneObject& zone = s.Box("Zone", {0, 0, 0}, {2, 2, 2}, true);
   SceneObject& ball = s.Ball("Ball", {-3, 0, 0}, 0.5f, true);
   TriggerPass() {
@@ -116,6 +116,20 @@ TEST(Contacts, ReEnabledColliderEntersAgain) {
   t.ball.SetActive(true);
   t.s.h.Step();
   EXPECT_EQ(CountOf(t.journal, "Zone.TriggerEnter:Ball"), 1u);
+}
+
+TEST(Contacts, TheWorldsTeardownRaisesNoExits) {
+  // Its objects go together: nobody is told that one left another.
+  ContactJournal journal;
+  {
+    TriggerPass t;
+    t.zone.GetComponent<ContactLog>()->journal = &journal;
+    t.ball.GetComponent<ContactLog>()->journal = &journal;
+    t.MoveBallTo(0);
+    ASSERT_EQ(CountOf(journal, "Zone.TriggerEnter:Ball"), 1u);
+    journal.clear();
+  }
+  EXPECT_TRUE(journal.empty());
 }
 
 TEST(Contacts, ColliderDestroyedInACallbackIsNeverCalledAgain) {
