@@ -171,17 +171,22 @@ void Physics2DWorld::Release(Collider2DState* s) { impl_->Release(s); }
 
 size_t Physics2DWorld::colliderCount() const { return impl_->enabled.size(); }
 
+bool Physics2DWorld::HitsTriggers(QueryTriggerInteraction triggers) const {
+  return triggers == QueryTriggerInteraction::Collide ||
+         (triggers == QueryTriggerInteraction::UseGlobal && queriesHitTriggers);
+}
+
 int Physics2DWorld::OverlapCircleNonAlloc(const Vector2& point, float radius, std::span<Collider2D*> results,
-                                          LayerMask mask) {
-  impl_->Overlap(point, radius, mask, queriesHitTriggers);
+                                          LayerMask mask, QueryTriggerInteraction triggers) {
+  impl_->Overlap(point, radius, mask, HitsTriggers(triggers));
   const size_t n = std::min(results.size(), impl_->hits.size());
   for (size_t i = 0; i < n; ++i) results[i] = impl_->hits[i].state->collider;
   return static_cast<int>(n);
 }
 
 std::vector<Collider2D*> Physics2DWorld::OverlapCircleAll(const Vector2& point, float radius,
-                                                          LayerMask mask) {
-  impl_->Overlap(point, radius, mask, queriesHitTriggers);
+                                                          LayerMask mask, QueryTriggerInteraction triggers) {
+  impl_->Overlap(point, radius, mask, HitsTriggers(triggers));
   std::vector<Collider2D*> out;
   out.reserve(impl_->hits.size());
   for (const Impl::Hit& h : impl_->hits) out.push_back(h.state->collider);
@@ -221,17 +226,19 @@ namespace {
 Physics2DWorld& P() { return World::Current().Service<Physics2DWorld>(); }
 }  // namespace
 
-Collider2D* OverlapCircle(const Vector2& point, float radius, LayerMask mask) {
+Collider2D* OverlapCircle(const Vector2& point, float radius, LayerMask mask,
+                          QueryTriggerInteraction triggers) {
   Collider2D* nearest = nullptr;
-  P().OverlapCircleNonAlloc(point, radius, std::span<Collider2D*>(&nearest, 1), mask);
+  P().OverlapCircleNonAlloc(point, radius, std::span<Collider2D*>(&nearest, 1), mask, triggers);
   return nearest;
 }
-std::vector<Collider2D*> OverlapCircleAll(const Vector2& point, float radius, LayerMask mask) {
-  return P().OverlapCircleAll(point, radius, mask);
+std::vector<Collider2D*> OverlapCircleAll(const Vector2& point, float radius, LayerMask mask,
+                                          QueryTriggerInteraction triggers) {
+  return P().OverlapCircleAll(point, radius, mask, triggers);
 }
 int OverlapCircleNonAlloc(const Vector2& point, float radius, std::span<Collider2D*> results,
-                          LayerMask mask) {
-  return P().OverlapCircleNonAlloc(point, radius, results, mask);
+                          LayerMask mask, QueryTriggerInteraction triggers) {
+  return P().OverlapCircleNonAlloc(point, radius, results, mask, triggers);
 }
 bool QueriesHitTriggers() { return P().queriesHitTriggers; }
 void SetQueriesHitTriggers(bool hit) { P().queriesHitTriggers = hit; }

@@ -210,6 +210,17 @@ TEST(Queries, CircleOverlapIn2D) {
   Collider2D* buffer[1];
   EXPECT_EQ(Physics2D::OverlapCircleNonAlloc({0.6f, 0}, 0.2f, buffer), 1);
   EXPECT_EQ(buffer[0]->gameObject().GetName(), "Coin");
+  // Triggers are seen by the world's setting unless the call chooses.
+  make("Sensor", {3, 0, 0}, true).GetComponent<CircleCollider2D>()->isTrigger = true;
+  using Triggers = QueryTriggerInteraction;
+  const LayerMask all = LayerMask::Everything();
+  const std::vector<std::string> sensor = {"Sensor"}, none = {};
+  EXPECT_EQ(names(Physics2D::OverlapCircleAll({3, 0}, 0.1f)), sensor);
+  EXPECT_EQ(names(Physics2D::OverlapCircleAll({3, 0}, 0.1f, all, Triggers::Ignore)), none);
+  Physics2D::SetQueriesHitTriggers(false);
+  EXPECT_EQ(names(Physics2D::OverlapCircleAll({3, 0}, 0.1f)), none);
+  EXPECT_EQ(Physics2D::OverlapCircleNonAlloc({3, 0}, 0.1f, buffer, all, Triggers::Collide), 1);
+  EXPECT_EQ(Physics2D::OverlapCircle({3, 0}, 0.1f, all, Triggers::Collide), buffer[0]);
 }
 
 }  // namespace
