@@ -145,6 +145,9 @@ struct PhysicsWorld::Impl {
   std::vector<ContactPair> exits;                        // pairs ended by a step, delivered after the enters
   std::vector<std::vector<ContactPair>> removalScratch;  // one per nesting depth
   int removalDepth = 0;
+  // Colliders leaving with a body being deactivated, one list per nesting depth.
+  std::vector<std::vector<Ref<Collider>>> leavingScratch;
+  int leavingDepth = 0;
 
   // Queries (physics_queries.cpp): found hits, before sorting.
   struct QueryHit {

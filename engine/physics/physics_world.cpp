@@ -343,8 +343,11 @@ void PhysicsWorld::Impl::RemoveBody(BodyState& b) {
     b.listIndex = -1;
   }
   // Its colliders stay as scenery while their object stays active; those of
-  // an object being deactivated leave with it.
-  std::vector<Ref<Collider>> leaving;
+  // an object being deactivated leave with it. (A callback below may take
+  // another body out, one level deeper: the lists are read by index.)
+  const size_t depth = size_t(leavingDepth);
+  if (depth >= leavingScratch.size()) leavingScratch.emplace_back();
+  leavingScratch[depth].clear();
   std::vector<ColliderState*>& parts = b.parts;
   while (!parts.empty()) {
     ColliderState& part = *parts.back();
@@ -355,15 +358,17 @@ void PhysicsWorld::Impl::RemoveBody(BodyState& b) {
       AddCollider(part);
     } else {
       part.inWorld = false;
-      leaving.emplace_back(part.collider);
+      leavingScratch[depth].emplace_back(part.collider);
     }
   }
   b.compound.reset();
   if (b.rigid) b.rigid->setCollisionShape(b.empty ? b.empty.get() : nullptr);
   b.shapeDirty = true;
   // Their exits come last: a callback may change anything, this body included.
-  for (const Ref<Collider>& collider : leaving)
-    if (Collider* c = collider.get(); c && c->slot.state) DropPairsOf(*c->slot.state);
+  ++leavingDepth;
+  for (size_t k = 0; k < leavingScratch[depth].size(); ++k)
+    if (Collider* c = leavingScratch[depth][k].get(); c && c->slot.state) DropPairsOf(*c->slot.state);
+  --leavingDepth;
 }
 
 void PhysicsWorld::Impl::RefreshPairs(btCollisionObject& object) {
@@ -504,16 +509,19 @@ PhysicsWorld::~PhysicsWorld() {
 void PhysicsWorld::Step(float dt) {
   Impl& w = *impl_;
   if (dt <= 0) return;
-  for (size_t i = 0; i < w.colliders.size(); ++i) {
+  for (size_t i = 0; i < w.colliders.size();) {
     ColliderState& s = *w.colliders[i];
     if (s.asTrigger != s.collider->isTrigger) {
       // A collider that became (or stopped being) a trigger moves between
       // its body and the scenery; its contacts carry on under the new role.
+      // It goes to the end of the list, where it is synced; the collider
+      // that took its place is synced next.
       w.RemoveCollider(s);
       w.AddCollider(s);
       continue;
     }
     w.SyncCollider(s, false);
+    ++i;
   }
   for (size_t i = 0; i < w.bodies.size(); ++i) w.SyncBody(*w.bodies[i], dt);
   w.dynamics.stepSimulation(dt, 0, dt);
@@ -584,8 +592,15 @@ void PhysicsWorld::Impl::ReleaseCollider(ColliderState* s) {
   auto involves = [s](const ContactPair& p) { return p.a == s || p.b == s; };
   std::erase_if(w.pairs, involves);
   std::erase_if(w.scratch, involves);
-  std::erase_if(w.exits, involves);
-  for (auto& list : w.removalScratch) std::erase_if(list, involves);
+  // Exits being delivered are read by index and reach their colliders by
+  // Ref: they stay (a gone side hears nothing), only the pointer is cleared.
+  auto forget = [s](ContactPair& p) {
+    if (p.a == s) p.a = nullptr;
+    if (p.b == s) p.b = nullptr;
+  };
+  for (ContactPair& p : w.exits) forget(p);
+  for (auto& list : w.removalScratch)
+    for (ContactPair& p : list) forget(p);
   std::erase(w.owned, s);
   s->collider->slot.state = nullptr;
   delete s;

@@ -164,6 +164,44 @@ TEST(Contacts, ColliderDestroyedInACallbackIsNeverCalledAgain) {
   }
 }
 
+TEST(Contacts, AnExitCallbackThatDestroysTheOtherSideLosesNoOtherExit) {
+  // Two balls leave two zones in the same step; the first zone destroys what left it.
+  ContactJournal journal;
+  PhysicsScene s;
+  SceneObject& zone = s.Box("Zone", {0, 0, 0}, {2, 2, 2}, true);
+  SceneObject& ball = s.Ball("Ball", {0, 0, 0}, 0.5f, true);
+  SceneObject& zone2 = s.Box("Zone2", {10, 0, 0}, {2, 2, 2}, true);
+  SceneObject& coin = s.Ball("Coin", {10, 0, 0}, 0.5f, true);
+  for (SceneObject* o : {&zone, &zone2, &coin}) o->AddComponent<ContactLog>(&journal).logStays = false;
+  zone.GetComponent<ContactLog>()->onTriggerExit = [&](ContactLog&, Collider& other) {
+    s.h->objects().DestroyImmediate(other.gameObject());
+  };
+  s.h.Step();
+  journal.clear();
+  ball.transform().SetPosition({-5, 0, 0});
+  coin.transform().SetPosition({15, 0, 0});
+  s.h.Step();
+  const ContactJournal expected = {"Zone.TriggerExit:Ball", "Zone2.TriggerExit:Coin", "Coin.TriggerExit:Zone2"};
+  EXPECT_EQ(journal, expected);
+  EXPECT_EQ(s.h->objects().Find("Ball"), nullptr);
+}
+
+TEST(Contacts, ColliderMovedInTheStepAnotherBecomesATriggerIsPlacedInThatStep) {
+  // The switch changes its role (and its place in the physics' list) while
+  // the zone, enabled last, moves onto the ball: the zone's enter is not late.
+  ContactJournal journal;
+  PhysicsScene s;
+  SceneObject& sw = s.Box("Switch", {0, -10, 0}, {1, 1, 1});
+  s.Ball("Ball", {0, 0, 0}, 0.5f, true);
+  SceneObject& zone = s.Box("Zone", {-5, 0, 0}, {2, 2, 2}, true);
+  zone.AddComponent<ContactLog>(&journal);
+  s.h.Step();
+  sw.GetComponent<BoxCollider>()->isTrigger = true;
+  zone.transform().SetPosition({0, 0, 0});
+  s.h.Step();
+  EXPECT_EQ(journal, ContactJournal{"Zone.TriggerEnter:Ball"});
+}
+
 TEST(Contacts, DeactivatingTheOtherInACallbackStopsItsCallbacks) {
   // Like a hazard that takes the whole character out of play.
   TriggerPass t;

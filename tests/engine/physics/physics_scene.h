@@ -51,7 +51,7 @@ class ContactLog : public ComponentOf<ContactLog> {
   explicit ContactLog(ContactJournal* journal = nullptr) : journal(journal) {}
   ContactJournal* journal;
   bool logStays = true;
-  std::function<void(ContactLog&, Collider&)> onTriggerEnter;
+  std::function<void(ContactLog&, Collider&)> onTriggerEnter, onTriggerExit;
   std::function<void(ContactLog&, const Collision&)> onCollisionEnter;
   Collision lastCollision;
 
@@ -62,7 +62,10 @@ class ContactLog : public ComponentOf<ContactLog> {
   void OnTriggerStay(Collider& other) override {
     if (logStays) Note("TriggerStay", other);
   }
-  void OnTriggerExit(Collider& other) override { Note("TriggerExit", other); }
+  void OnTriggerExit(Collider& other) override {
+    Note("TriggerExit", other);
+    if (onTriggerExit) onTriggerExit(*this, other);
+  }
   void OnCollisionEnter(const Collision& c) override {
     lastCollision = c;
     Note("CollisionEnter", *c.collider);
