@@ -1,7 +1,7 @@
 // Physics costs per fixed step (50 Hz, one step per frame): 500 static box
 // colliders with 50 bodies falling on them, the same with 100 of the
-// statics moving every frame (scrolling pooled tiles), and 100 pooled
-// colliders switched off and on every frame. Heap allocations of our code
+// statics moving every frame (scrolling pooled tiles), 100 pooled
+// colliders and 20 pooled bodies (pins) switched off and on every frame. Heap allocations of our code
 // are counted with the replaced global allocator and reported per step
 // (allocs_per_step, must be 0 in the steady state; Bullet's own aligned
 // allocator is not counted). Also the non-allocating queries.
@@ -105,6 +105,27 @@ void BM_Toggle100PooledCollidersPerStep(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_Toggle100PooledCollidersPerStep);
+
+void BM_Toggle20PooledBodiesPerStep(benchmark::State& state) {
+  // Pins (a capsule and a body) on pooled finish tiles: half leave, half come back.
+  Arena arena;
+  std::vector<SceneObject*> pins;
+  for (int i = 0; i < 20; ++i) {
+    SceneObject& o = arena.h.CreateObject("Pin");
+    o.transform().SetPosition({(i % 5) * 0.5f - 1, 0, (i / 5) * 0.5f + 12});
+    auto& capsule = o.AddComponent<CapsuleCollider>();
+    capsule.radius = 0.15f;
+    capsule.height = 1;
+    capsule.center = {0, 0.5f, 0};
+    o.AddComponent<Rigidbody>();
+    if (i % 2) o.SetActive(false);
+    pins.push_back(&o);
+  }
+  MeasureSteps(state, arena, [&](uint64_t) {
+    for (SceneObject* o : pins) o->SetActive(!o->activeSelf());
+  });
+}
+BENCHMARK(BM_Toggle20PooledBodiesPerStep);
 
 void BM_QueriesNonAlloc(benchmark::State& state) {
   Arena arena;
