@@ -184,8 +184,8 @@ int Physics2DWorld::OverlapCircleNonAlloc(const Vector2& point, float radius, st
   return static_cast<int>(n);
 }
 
-std::vector<Collider2D*> Physics2DWorld::OverlapCircleAll(const Vector2& point, float radius,
-                                                          LayerMask mask, QueryTriggerInteraction triggers) {
+std::vector<Collider2D*> Physics2DWorld::OverlapCircleAll(const Vector2& point, float radius, LayerMask mask,
+                                                          QueryTriggerInteraction triggers) {
   impl_->Overlap(point, radius, mask, HitsTriggers(triggers));
   std::vector<Collider2D*> out;
   out.reserve(impl_->hits.size());
@@ -236,8 +236,8 @@ std::vector<Collider2D*> OverlapCircleAll(const Vector2& point, float radius, La
                                           QueryTriggerInteraction triggers) {
   return P().OverlapCircleAll(point, radius, mask, triggers);
 }
-int OverlapCircleNonAlloc(const Vector2& point, float radius, std::span<Collider2D*> results,
-                          LayerMask mask, QueryTriggerInteraction triggers) {
+int OverlapCircleNonAlloc(const Vector2& point, float radius, std::span<Collider2D*> results, LayerMask mask,
+                          QueryTriggerInteraction triggers) {
   return P().OverlapCircleNonAlloc(point, radius, results, mask, triggers);
 }
 bool QueriesHitTriggers() { return P().queriesHitTriggers; }

@@ -53,9 +53,9 @@ constexpr LayerMask kDefaultRaycastLayers = {~(1u << Layers::IgnoreRaycast)};
 // The nearest 2D collider overlapping the circle, or null.
 Collider2D* OverlapCircle(const Vector2& point, float radius, LayerMask mask = kDefaultRaycastLayers,
                           QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
-std::vector<Collider2D*> OverlapCircleAll(const Vector2& point, float radius,
-                                          LayerMask mask = kDefaultRaycastLayers,
-                                          QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+std::vector<Collider2D*> OverlapCircleAll(
+    const Vector2& point, float radius, LayerMask mask = kDefaultRaycastLayers,
+    QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 int OverlapCircleNonAlloc(const Vector2& point, float radius, std::span<Collider2D*> results,
                           LayerMask mask = kDefaultRaycastLayers,
                           QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);

@@ -181,7 +181,8 @@ TEST(Contacts, AnExitCallbackThatDestroysTheOtherSideLosesNoOtherExit) {
   ball.transform().SetPosition({-5, 0, 0});
   coin.transform().SetPosition({15, 0, 0});
   s.h.Step();
-  const ContactJournal expected = {"Zone.TriggerExit:Ball", "Zone2.TriggerExit:Coin", "Coin.TriggerExit:Zone2"};
+  const ContactJournal expected = {"Zone.TriggerExit:Ball", "Zone2.TriggerExit:Coin",
+                                   "Coin.TriggerExit:Zone2"};
   EXPECT_EQ(journal, expected);
   EXPECT_EQ(s.h->objects().Find("Ball"), nullptr);
 }
