@@ -61,7 +61,9 @@ TEST(RegisteredTypes, EveryCoreTypeIsRegistered) {
     const engine::TypeInfo* type = registry.Find(e.name, &error);
     ASSERT_NE(type, nullptr) << error;
     EXPECT_EQ(type->category(), e.category);
-    if (e.category != C::Record) EXPECT_EQ(type->CanCreate(), e.creatable);
+    if (e.category != C::Record) {
+      EXPECT_EQ(type->CanCreate(), e.creatable);
+    }
   }
 }
 
