@@ -230,6 +230,7 @@ void AutoplayRun::Start() {
   p.level.StartGame();
   MusicBeat().Invoke();
   p.generator->StartGame();
+  p.recorded.reserve(1u << 15);  // a run of nine minutes records without growing
   p.started = true;
 }
 

@@ -1,0 +1,57 @@
+// One level played headless by the automatic steering, frame by frame: the
+// real row (pooled tiles scrolling, recycled and spawned), the character
+// landing and steering, at 60 frames a second of game time.
+//   realtime_factor  simulated seconds per wall-clock second (goal: at least 1000)
+//   allocs_per_frame heap allocations per steady-state frame (goal: 0)
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "bench/counting_allocator.h"
+#include "engine/testing/headless_world.h"
+#include "game/run/player_autoplay.h"
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr int kWarmUpFrames = 120;
+constexpr int kFrames = 5000;  // well inside the level: about 83 s of its 100 s
+
+// 200 entries of plain, sideways and empty slots, then the shot and the finish.
+std::string Level() {
+  const std::string pattern = "PPRPLEPRRPLLPEPR";
+  std::string level;
+  while (level.size() < 200) level += pattern;
+  level.resize(200);
+  return level + "SFFFFFFFF";
+}
+
+void BM_PlayOneLevel(benchmark::State& state) {
+  engine::HeadlessWorld h{kFrame};
+  AutoplayRun run(h.world(), Level());
+  run.Open();
+  h.Step();
+  run.Start();
+  for (int i = 0; i < kWarmUpFrames; ++i) {
+    h.Step();
+    run.AfterFrame();
+  }
+  const uint64_t before = bench::AllocationCount();
+  int64_t frames = 0;
+  for (auto _ : state) {
+    h.Step();
+    run.AfterFrame();
+    ++frames;
+  }
+  const uint64_t allocations = bench::AllocationCount() - before;
+  if (run.Ended() && run.Outcome().outcome != "won")
+    state.SkipWithError("the automatic steering lost the level");
+  state.counters["allocs_per_frame"] = double(allocations) / double(frames);
+  state.counters["realtime_factor"] =
+      benchmark::Counter(double(frames) * kFrame, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PlayOneLevel)->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
