@@ -13,6 +13,10 @@ struct ContinueState {
   bool usedContinue = false;
 };
 void SetUsedContinue(bool used) { engine::World::Current().Service<ContinueState>().usedContinue = used; }
+// The stage events are optional: a level that names none raises nothing.
+void RaiseStage(Quillon::Events::GlobalEvent* event) {
+  if (event) event->InvokeGlobal();
+}
 engine::RandomSource& WorldRandom() {
   return engine::World::Current().Service<engine::RandomService>().source();
 }

@@ -13,9 +13,9 @@
 #include "engine/core/random_source.h"
 #include "framework/core/key.h"
 #include "framework/core/template_connection.h"
+#include "framework/events/global_event.h"
 #include "framework/scoring/score.h"
 #include "game/run/game_controller.h"
-#include "game/run/stage_event.h"
 
 class ScrollMap;
 
@@ -64,15 +64,15 @@ class ScrollMap : public engine::AssetOf<ScrollMap, GameController<ScrollMap>> {
   // Per-run counters (value achievements, or any key that holds points) set
   // back to 0 at the end of every run.
   std::vector<engine::Ref<Quillon::Key>> resetAchievements;
-  engine::Ref<StageEvent> openGameEvent;
-  engine::Ref<StageEvent> startGameEvent;
-  engine::Ref<StageEvent> winGameEvent;
-  engine::Ref<StageEvent> loseGameEvent;
-  engine::Ref<StageEvent> endGameEvent;
-  engine::Ref<StageEvent> exitGameEvent;
-  engine::Ref<StageEvent> nextGameEvent;
-  engine::Ref<StageEvent> continueGameEvent;
-  engine::Ref<StageEvent> collectRewardsEvent;
+  engine::Ref<Quillon::Events::GlobalEvent> openGameEvent;
+  engine::Ref<Quillon::Events::GlobalEvent> startGameEvent;
+  engine::Ref<Quillon::Events::GlobalEvent> winGameEvent;
+  engine::Ref<Quillon::Events::GlobalEvent> loseGameEvent;
+  engine::Ref<Quillon::Events::GlobalEvent> endGameEvent;
+  engine::Ref<Quillon::Events::GlobalEvent> exitGameEvent;
+  engine::Ref<Quillon::Events::GlobalEvent> nextGameEvent;
+  engine::Ref<Quillon::Events::GlobalEvent> continueGameEvent;
+  engine::Ref<Quillon::Events::GlobalEvent> collectRewardsEvent;
 
   // True once the current run was continued after a loss (kept per world).
   static bool UsedContinue();

@@ -21,7 +21,8 @@
 #include "game/run/scroll_map_generator.h"
 #include "game/run/scroll_theme.h"
 #include "game/run/scroll_tile.h"
-#include "game/run/stage_event.h"
+#include "framework/events/global_event.h"
+#include "framework/events/quillon_event.h"
 
 namespace run_test {
 
@@ -55,6 +56,26 @@ inline Quillon::Pooling::Pool& MakePool(engine::World& world, engine::SceneObjec
   return pool;
 }
 
+using StageEvent = Quillon::Events::GlobalEvent;
+
+// Records the name of its event each time it is raised.
+class StageLog final : public Quillon::Events::IQuillonEvent {
+ public:
+  StageLog(StageEvent& event, std::vector<std::string>& out) : event_(event), out_(out) {
+    StageEvent::RegisterHandler(*this, event);
+  }
+  ~StageLog() override {
+    if (engine::World::TryCurrent()) StageEvent::DeregisterHandler(*this, event_);
+  }
+  engine::Object* Owner() const override { return &event_; }
+  void InvokeEvent() override { out_.push_back(event_.GetName()); }
+  void InvokeEvent(const engine::Value&) override { InvokeEvent(); }
+
+ private:
+  StageEvent& event_;
+  std::vector<std::string>& out_;
+};
+
 class RunFixture : public ::testing::Test {
  protected:
   RunFixture() {
@@ -82,7 +103,7 @@ class RunFixture : public ::testing::Test {
     level.nextGameEvent = &next;
     level.continueGameEvent = &cont;
     level.collectRewardsEvent = &collect;
-    StageEvent::Raised().Subscribe([this](StageEvent& e) { stages.push_back(e.GetName()); });
+    for (StageEvent* e : events) logs.push_back(std::make_unique<StageLog>(*e, stages));
 
     theme.scrollSpeed = 2;
     theme.levels = {&level};
@@ -132,6 +153,7 @@ class RunFixture : public ::testing::Test {
   ScrollTheme theme{"Theme", 7};
   ScrollMapGenerator* generator = nullptr;
   std::vector<std::string> stages;
+  std::vector<std::unique_ptr<StageLog>> logs;
 };
 
 }  // namespace run_test

@@ -204,7 +204,7 @@ TEST(Hazards, AHazardSplatsAndDeactivatesTheCharacterButLosesOnlyDuringARun) {
     lose.SetName("lose");
     level.loseGameEvent = &lose;
     std::vector<std::string> stages;
-    StageEvent::Raised().Subscribe([&](StageEvent& e) { stages.push_back(e.GetName()); });
+    StageLog log(lose, stages);
     level.OpenGame();
     if (playing) {
       level.StartGame();
