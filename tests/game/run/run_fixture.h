@@ -13,6 +13,8 @@
 #include "engine/storage/memory_preference_store.h"
 #include "engine/testing/headless_world.h"
 #include "framework/core/template_connection.h"
+#include "framework/events/global_event.h"
+#include "framework/events/quillon_event.h"
 #include "framework/pooling/pool.h"
 #include "framework/pooling/poolable.h"
 #include "framework/scoring/score.h"
@@ -21,8 +23,6 @@
 #include "game/run/scroll_map_generator.h"
 #include "game/run/scroll_theme.h"
 #include "game/run/scroll_tile.h"
-#include "framework/events/global_event.h"
-#include "framework/events/quillon_event.h"
 
 namespace run_test {
 
