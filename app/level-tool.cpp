@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
   addCommon(generate);
   generate->add_option("--seed", options.seed, "Seed of the layout (the same seed gives the same map)")
       ->required();
-  CLI::App* show = app.add_subcommand("show", "Print the level's row: a strip of marks, then one line per entry");
+  CLI::App* show =
+      app.add_subcommand("show", "Print the level's row: a strip of marks, then one line per entry");
   addCommon(show);
   CLI11_PARSE(app, argc, argv);
 

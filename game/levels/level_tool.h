@@ -12,7 +12,7 @@
 class ScrollMap;
 
 struct LevelToolOptions {
-  std::filesystem::path level;                      // the level's JSON document
+  std::filesystem::path level;                        // the level's JSON document
   std::vector<std::filesystem::path> contentFolders;  // where its tile kinds are
   uint64_t seed = 0;
 };

@@ -1,10 +1,10 @@
 #include "game/levels/level_tool.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <sstream>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "engine/content/content_check.h"
 #include "support/temp_dir.h"
@@ -71,10 +71,11 @@ TEST_F(LevelTool, GenerateWritesTheMapBackAndTheSameSeedGivesTheSameLayout) {
 }
 
 TEST_F(LevelTool, ABadLevelDocumentIsReportedAndLeftAsItWas) {
-  for (const std::string text : {std::string("{ \"kind\": \"asset\", "), std::string("[1, 2]"),
-                                 std::string("{\"kind\": \"asset\", \"type\": \"ScrollMap\", \"name\": \"Other\", "
-                                             "\"fields\": {\"areas\": [{\"tiles\": [{\"tile\": {\"asset\": "
-                                             "\"Missing\"}}]}]}}")}) {
+  for (const std::string text :
+       {std::string("{ \"kind\": \"asset\", "), std::string("[1, 2]"),
+        std::string("{\"kind\": \"asset\", \"type\": \"ScrollMap\", \"name\": \"Other\", "
+                    "\"fields\": {\"areas\": [{\"tiles\": [{\"tile\": {\"asset\": "
+                    "\"Missing\"}}]}]}}")}) {
     std::ofstream(level, std::ios::trunc) << text;
     options.seed = 1;
     EXPECT_EQ(Run(true), 1) << text;
@@ -101,7 +102,8 @@ TEST_F(LevelTool, ContentCheckReportsAMissingTileKindAndTooFewTilesAfterTheShot)
   };
   for (const Case& c : cases) {
     std::ofstream(level, std::ios::trunc)
-        << R"({"kind": "asset", "type": "ScrollMap", "name": "TestLevel", "fields": {"map": )" << c.map << "}}";
+        << R"({"kind": "asset", "type": "ScrollMap", "name": "TestLevel", "fields": {"map": )" << c.map
+        << "}}";
     std::stringstream report, problems;
     EXPECT_EQ(engine::RunContentCheck({dir.Path()}, report, problems), 1) << c.map;
     EXPECT_THAT(problems.str(), HasSubstr(c.message));

@@ -19,6 +19,7 @@
 #include "framework/pooling/poolable.h"
 #include "framework/scoring/score.h"
 #include "game/run/music_beat.h"
+#include "game/run/player_movement.h"
 #include "game/run/scroll_map.h"
 #include "game/run/scroll_map_generator.h"
 #include "game/run/scroll_theme.h"
@@ -138,6 +139,11 @@ class RunFixture : public ::testing::Test {
     MusicBeat().Invoke();
     generator->StartGame();
   }
+  // A character that is not the row's: the one tests land with.
+  PlayerMovement& Lander() {
+    if (!lander) lander = &h.CreateObject("Lander").AddComponent<PlayerMovement>();
+    return *lander;
+  }
   std::vector<float> TileZs() const {
     std::vector<float> zs;
     for (const auto& t : generator->tiles) zs.push_back(t->transform().position().z);
@@ -154,6 +160,7 @@ class RunFixture : public ::testing::Test {
   ScrollMapGenerator* generator = nullptr;
   std::vector<std::string> stages;
   std::vector<std::unique_ptr<StageLog>> logs;
+  PlayerMovement* lander = nullptr;
 };
 
 }  // namespace run_test

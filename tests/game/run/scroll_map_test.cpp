@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "game/run/application_pause_controller.h"
 #include "game/run/shoot_tile.h"
 #include "run_fixture.h"
 
@@ -225,6 +226,29 @@ TEST(LevelCheck, ALevelNeedsATileKindForEveryEntryAndATileAfterItsShootingTile) 
     EXPECT_EQ(field, c.field);
     EXPECT_EQ(message, c.message);
   }
+}
+
+}  // namespace
+}  // namespace run_test
+
+namespace run_test {
+namespace {
+
+TEST_F(ScrollMapStages, APauseDuringARunOpensThePauseScreenOnly) {
+  PlainLayout(20);
+  Open();
+  engine::SceneObject& object = h.CreateObject("Pause");
+  ApplicationPauseController& controller = object.AddComponent<ApplicationPauseController>();
+  ASSERT_TRUE(controller.onPause.Add(score, "Reset"));
+  score.SetPoints(5);
+  h->SetApplicationPaused(true);  // not playing: nothing
+  h->SetApplicationPaused(false);
+  EXPECT_EQ(score.Value(), 5);
+  Start();
+  h->SetApplicationPaused(false);  // a resume: nothing
+  EXPECT_EQ(score.Value(), 5);
+  h->SetApplicationPaused(true);
+  EXPECT_EQ(score.Value(), 0);
 }
 
 }  // namespace

@@ -46,15 +46,14 @@ TEST_F(Tiles, ALandingScoresInTheFirstBandItFallsInOnly) {
   ScrollTile& tile = PlaceTile<ScrollTile>(h, 0);
   tile.scores = {{narrow.root->GetComponent<Quillon::Pooling::Poolable>(), 0.2f, 0.1f},
                  {wide.root->GetComponent<Quillon::Pooling::Poolable>(), 0.6f, 0.3f}};
-  PlayerMovement* nobody = nullptr;
-  tile.CheckTile(*nobody, {0.3f, 0, 0});
+  tile.CheckTile(Lander(), {0.3f, 0, 0});
   EXPECT_EQ(narrowPool.spawnedCount, 0);
   EXPECT_EQ(widePool.spawnedCount, 1);
   EXPECT_FLOAT_EQ(generator->scrollSpeed, 2.3f);
-  tile.CheckTile(*nobody, {0.1f, 0, 0});
+  tile.CheckTile(Lander(), {0.1f, 0, 0});
   EXPECT_EQ(narrowPool.spawnedCount, 1);
   EXPECT_EQ(widePool.spawnedCount, 1);
-  tile.CheckTile(*nobody, {0.9f, 0, 0});  // outside every band: nothing
+  tile.CheckTile(Lander(), {0.9f, 0, 0});  // outside every band: nothing
   EXPECT_EQ(narrowPool.spawnedCount + widePool.spawnedCount, 2);
   tile.Bounce(true);  // the start bounce shows the first band's effect
   EXPECT_EQ(narrowPool.spawnedCount, 2);
