@@ -85,8 +85,7 @@ TEST_F(ScriptedRun, ALostRunCanBeContinuedOnceAndThenWon) {
   generator->OnPlayerShoot();
   FinishInRow()->OnPlayerShoot();
   h.StepSeconds(2.1);
-  EXPECT_THAT(stages,
-              ElementsAre("open", "start", "lose", "end", "continue", "start", "win", "end"));
+  EXPECT_THAT(stages, ElementsAre("open", "start", "lose", "end", "continue", "start", "win", "end"));
 }
 
 TEST_F(ScriptedRun, AShotThatLeavesAPinStandingLosesAndTheShotRowCanBeLeft) {
