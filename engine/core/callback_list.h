@@ -124,7 +124,10 @@ class AtomicCallbackList {
     CallbackToken token = nextToken_.fetch_add(1);
     auto shared = std::make_shared<Handler>(std::move(handler));
     Swap([&](const List* old) {
-      auto* list = new List(old ? *old : List{});
+      // Only the entries are copied: `nextRetired` of a list that another
+      // thread's swap has just replaced is being written by its Retire.
+      auto* list = new List();
+      if (old) list->entries = old->entries;
       list->entries.push_back({token, shared});
       return list;
     });
@@ -171,7 +174,10 @@ class AtomicCallbackList {
   };
   struct List {
     std::vector<Entry> entries;
-    List* nextRetired = nullptr;
+    List* nextRetired = nullptr;  // written by Retire: never copy a whole List
+    List() = default;
+    List(const List&) = delete;
+    List& operator=(const List&) = delete;
   };
 
   // A list replaced by a swap may still be read by a swap running on another
