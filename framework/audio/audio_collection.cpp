@@ -36,4 +36,10 @@ REFLECT_TYPE(Quillon::Audio::AudioCollection, engine::Asset) {
   type.Field("setting", &AudioCollection::setting);
   type.Operation("PlayClip", [](const AudioCollection& c, int32_t index) { c.PlayClip(index); });
   type.Operation("PlayRandomClip", [](const AudioCollection& c) { c.PlayRandomClip(); });
+  type.Operation("PlayRandomWorldClip", [](const AudioCollection& c, engine::SceneObject* placement) {
+    if (placement) c.PlayRandomWorldClip(placement->transform());
+  });
+  type.Operation("PlayRandomLocalClip", [](const AudioCollection& c, engine::SceneObject* placement) {
+    if (placement) c.PlayRandomLocalClip(placement->transform());
+  });
 }
