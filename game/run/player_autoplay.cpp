@@ -17,7 +17,6 @@
 #include "game/run/scroll_theme.h"
 #include "game/run/scroll_tile.h"
 #include "game/run/shoot_tile.h"
-#include "game/run/stage_event.h"
 #include "game/run/test_input.h"
 
 namespace {
@@ -55,6 +54,18 @@ class AutoplayInput : public engine::AssetOf<AutoplayInput>, public SteeringInpu
 };
 
 // The scene's listener of the shot: the row stops, the first finish tile knocks its pins.
+// Notes the run's outcome when its win or lose event is raised.
+class OutcomeListener : public Quillon::Events::IQuillonEvent {
+ public:
+  std::string* outcome = nullptr;
+  const char* result = "";
+  engine::Object* Owner() const override { return nullptr; }
+  void InvokeEvent() override {
+    if (outcome) *outcome = result;
+  }
+  void InvokeEvent(const engine::Value&) override { InvokeEvent(); }
+};
+
 class ShotListener : public Quillon::Events::IQuillonEvent {
  public:
   ScrollMapGenerator* generator = nullptr;
@@ -81,14 +92,14 @@ struct AutoplayRun::Parts {
   std::vector<engine::SceneObject*> owned;  // templates and pool objects made here
   Score score{"AutoplayScore", 9001}, exp{"AutoplayExp", 9002}, expTotal{"AutoplayExpTotal", 9003},
       money{"AutoplayMoney", 9004}, moneyTotal{"AutoplayMoneyTotal", 9005};
-  StageEvent win, lose;
+  Quillon::Events::GlobalEvent win{"AutoplayWin", 9006}, lose{"AutoplayLose", 9007};
+  OutcomeListener onWin, onLose;
   ScrollMap level;
   ScrollTheme theme{"AutoplayTheme", 9010};
   Quillon::Events::GlobalEvent shootEvent{"AutoplayShoot", 9011};
   ShotListener listener;
   AutoplayInput input;
   ScrollMapGenerator* generator = nullptr;
-  engine::CallbackToken stageToken = 0;
   engine::CallbackToken tileToken = 0;
   std::string outcome = "unfinished";
   int32_t landings = 0;
@@ -165,10 +176,12 @@ AutoplayRun::AutoplayRun(engine::World& world, std::string_view layout, float sc
   p.level.moneyTotal = &p.moneyTotal;
   p.level.winGameEvent = &p.win;
   p.level.loseGameEvent = &p.lose;
-  p.stageToken = StageEvent::Raised().Subscribe([&p](StageEvent& e) {
-    if (&e == &p.win) p.outcome = "won";
-    if (&e == &p.lose) p.outcome = "lost";
-  });
+  p.win.debug = p.lose.debug = false;
+  p.onWin.outcome = p.onLose.outcome = &p.outcome;
+  p.onWin.result = "won";
+  p.onLose.result = "lost";
+  Quillon::Events::GlobalEvent::RegisterHandler(p.onWin, p.win);
+  Quillon::Events::GlobalEvent::RegisterHandler(p.onLose, p.lose);
   p.theme.scrollSpeed = scrollSpeed;
   p.theme.levels = {&p.level};
   p.theme.centerTile = plain;
@@ -206,7 +219,8 @@ AutoplayRun::AutoplayRun(engine::World& world, std::string_view layout, float sc
 AutoplayRun::~AutoplayRun() {
   Parts& p = *parts_;
   Quillon::Events::GlobalEvent::DeregisterHandler(p.listener, p.shootEvent);
-  StageEvent::Raised().Unsubscribe(p.stageToken);
+  Quillon::Events::GlobalEvent::DeregisterHandler(p.onWin, p.win);
+  Quillon::Events::GlobalEvent::DeregisterHandler(p.onLose, p.lose);
   if (PlayerMovement* movement = character()) movement->OnNewTile.Unsubscribe(p.tileToken);
   if (p.generator) p.generator->CleanUp();
   for (engine::SceneObject* object : p.owned) p.world.objects().DestroyImmediate(*object);
