@@ -3,6 +3,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/reflect/type_builder.h"
+#include "game/run/pin.h"
 
 void PlayerExplosion::Start() { rbody_ = GetComponent<engine::Rigidbody>(); }
 
@@ -13,8 +14,7 @@ bool PlayerExplosion::Shoot() {
   if (!engine::Physics::SphereCast(origin, radius, engine::Vector3(0, 0, 1), hit, shootDistance, layerMask))
     return false;
   if (engine::Collider* collider = hit.collider.get())
-    onShoot_.Send(collider->gameObject(), engine::MessageReach::Direct,
-                  engine::SendMessageOptions::DontRequireReceiver);
+    if (Pin* pin = collider->GetComponent<Pin>()) pin->OnShoot();
   return true;
 }
 

@@ -3,7 +3,6 @@
 // down the row (+z); the first shootable object it meets is told it was shot
 // (a finish tile's pin falls).
 #include "engine/physics/rigidbody.h"
-#include "engine/reflect/messages.h"
 #include "engine/scene/component.h"
 #include "engine/scene/layers.h"
 
@@ -23,6 +22,4 @@ class PlayerExplosion : public engine::ComponentOf<PlayerExplosion> {
 
  private:
   engine::Ref<engine::Rigidbody> rbody_;
-  // Pins answer it: the shot reaches any component of the hit object that has it.
-  engine::Message onShoot_{"OnShoot"};
 };

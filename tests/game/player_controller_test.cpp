@@ -4,17 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/physics/collider.h"
-#include "engine/reflect/type_builder.h"
+#include "game/run/pin.h"
 #include "tests/game/player_fixture.h"
 
 namespace {
-
-// A pin stand-in: counts the shots that reach it.
-class ShotProbe : public engine::ComponentOf<ShotProbe> {
- public:
-  int shots = 0;
-  void OnShoot() { ++shots; }
-};
 
 // Counts the raises of the event it is registered under.
 struct RaiseCounter : Quillon::Events::IQuillonEvent {
@@ -110,13 +103,12 @@ TEST(PlayerExplosion, ShotReachesThePinDownTheRowWithinItsDistance) {
     auto& pin = w.world.CreateObject("Pin");
     pin.transform().SetPosition({0, 1, c.pinZ});
     pin.AddComponent<engine::BoxCollider>();
-    auto& probe = pin.AddComponent<ShotProbe>();
+    auto& probe = pin.AddComponent<Pin>();
     w.world.Step();
     EXPECT_EQ(w.explosion->Shoot(), c.shots == 1) << c.pinZ;
-    EXPECT_EQ(probe.shots, c.shots) << c.pinZ;
+    w.world.Step(5);  // a shot pin smashes 0.4 s later
+    EXPECT_EQ(probe.knockedDown, c.shots == 1) << c.pinZ;
   }
 }
 
 }  // namespace
-
-REFLECT_TYPE(ShotProbe, engine::Component) { type.Operation<&ShotProbe::OnShoot>("OnShoot"); }
