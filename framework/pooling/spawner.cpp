@@ -79,7 +79,7 @@ engine::Vector3 Spawner::ScreenToWorld(const engine::Vector3& position) const {
 
 void Spawner::Spawn() {
   if (spawnableType == SpawnableType::COLLECTION) {
-    templateToSpawn = templateCollection ? templateCollection->Random() : nullptr;
+    templateToSpawn = templateCollection ? templateCollection->Random() : engine::Ref<engine::SceneObject>{};
     poolableTemplate = templateToSpawn ? templateToSpawn->GetComponent<Poolable>() : nullptr;
   }
   engine::SceneObject* original = templateToSpawn.get();

@@ -51,6 +51,13 @@ TEST(Destroy, PlainObjectIsDestroyedAndPooledOneReturnsOnce) {
 TEST(Destroy, EffectComesFromItsPoolWhereTheObjectWasAndReturnsAfterItsTime) {
   HeadlessWorld h(0.25f);
   Poolable& sparks = MakeEffect(h.world());
+  // Its sound: a clip drawn from a collection, on the effect's own source.
+  std::unique_ptr<engine::AudioClip> crack =
+      engine::AudioClip::Create("crack", 1, 48000, std::vector<float>(48000, 0.1f));
+  Audio::AudioCollection sounds;
+  sounds.collection = {crack.get()};
+  sparks.gameObject().AddComponent<engine::AudioSource>().SetPlayOnAwake(false);
+  sparks.GetComponent<PoolableEffects>()->audioCollection = &sounds;
   engine::SceneObject& crate = h.CreateObject("Crate");
   crate.SetActive(false);
   crate.transform().SetPosition({2, 0, 0});
@@ -68,6 +75,8 @@ TEST(Destroy, EffectComesFromItsPoolWhereTheObjectWasAndReturnsAfterItsTime) {
   EXPECT_TRUE(shown->Alive());
   EXPECT_EQ(shown->transform().position(), (Vector3{2, 1, 0}));
   EXPECT_TRUE(shown->GetComponent<engine::ParticleSystem>()->isPlaying());
+  EXPECT_EQ(shown->GetComponent<engine::AudioSource>()->clip(), crack.get());
+  EXPECT_TRUE(shown->GetComponent<engine::AudioSource>()->isPlaying());
   h.StepSeconds(1);
   EXPECT_FALSE(shown->Alive());
   EXPECT_FALSE(shown->gameObject().activeSelf());

@@ -162,6 +162,25 @@ TEST(RandomSpawner, CountDelayWaitsForTheMinimumThenDrawsAgainstTheOdds) {
   EXPECT_EQ(counts[21], 2u);  // the tenth: draws low
 }
 
+TEST(Spawner, ACollectionSpawnerDrawsItsTemplateAtEachSpawn) {
+  HeadlessWorld h;
+  engine::SceneObject& crate = h->objects().CreateTemplate("Crate");
+  engine::SceneObject& barrel = h->objects().CreateTemplate("Barrel");
+  TemplateCollection props;
+  props.collection = {&crate, &barrel};
+  Spawner& spawner = MakeSpawner(h, nullptr);
+  spawner.spawnableType = Spawner::SpawnableType::COLLECTION;
+  spawner.templateCollection = &props;
+  h->Service<engine::RandomService>().SetSource(
+      std::make_shared<ScriptedRandom>(std::deque<uint32_t>{1, 0, 1}));
+  std::vector<std::string> names;
+  for (int i = 0; i < 3; ++i) {
+    spawner.Spawn();
+    names.push_back(spawner.cleanupObjects.back()->GetName());
+  }
+  EXPECT_THAT(names, ::testing::ElementsAre("Barrel(Clone)", "Crate(Clone)", "Barrel(Clone)"));
+}
+
 TEST(ShapeSpawner, ScattersInsideItsBoxAndThenKeepsAFixedPoint) {
   HeadlessWorld h;
   engine::SceneObject& crate = h->objects().CreateTemplate("Crate");

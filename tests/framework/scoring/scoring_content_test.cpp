@@ -6,7 +6,9 @@
 #include "engine/content/content_library.h"
 #include "engine/testing/headless_world.h"
 #include "framework/core/template_connection.h"
+#include "framework/scoring/combo_display.h"
 #include "framework/scoring/rank_display.h"
+#include "framework/scoring/rank_up_display.h"
 #include "framework/scoring/ranking.h"
 #include "framework/scoring/rechargeable_score.h"
 #include "framework/scoring/score_display.h"
@@ -48,6 +50,13 @@ TEST_F(ScoringContent, RanksTagsRechargeAndDisplaysLoad) {
         { "type": "Quillon::UI::FillDisplay" },
         { "type": "Quillon::Scoring::RankDisplay", "fields": { "ranking": { "asset": "Ranks" },
           "animateTime": 2, "slider": { "path": "Hud", "component": "Quillon::UI::FillDisplay" } } } ] } })"},
+      {"combo.json", R"({ "kind": "asset", "type": "Quillon::Scoring::ComboScoring", "name": "Tricks",
+        "fields": { "id": 9, "score": { "asset": "Experience" }, "maxCombo": 5 } })"},
+      {"panels.json", R"({ "kind": "template", "root": { "name": "Panels", "components": [
+        { "type": "Quillon::Scoring::RankUpDisplay", "fields": { "ranking": { "asset": "Ranks" },
+          "autoHide": true } },
+        { "type": "Quillon::Scoring::ComboDisplay", "fields": { "combo": { "asset": "Tricks" },
+          "showWithAnimation": false } } ] } })"},
   });
   ASSERT_TRUE(errors.empty()) << errors[0];
   const Ranking& ranks = *library.assets().Find<Ranking>("Ranks");
@@ -66,6 +75,11 @@ TEST_F(ScoringContent, RanksTagsRechargeAndDisplaysLoad) {
   const RankDisplay& bar = *hud.GetComponent<RankDisplay>();
   EXPECT_EQ(bar.slider.get(), hud.GetComponent<UI::FillDisplay>());
   EXPECT_EQ(bar.animateTime, 2);
+  engine::SceneObject& panels = *library.FindTemplate("Panels");
+  EXPECT_EQ(panels.GetComponent<RankUpDisplay>()->ranking.get(), &ranks);
+  EXPECT_TRUE(panels.GetComponent<RankUpDisplay>()->autoHide);
+  EXPECT_EQ(panels.GetComponent<ComboDisplay>()->combo.get(), library.assets().Find<ComboScoring>("Tricks"));
+  EXPECT_FALSE(panels.GetComponent<ComboDisplay>()->showWithAnimation);
 }
 
 TEST_F(ScoringContent, ARechargePeriodUnderASecondFailsItsDocument) {
