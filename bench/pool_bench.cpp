@@ -3,13 +3,14 @@
 // them hearing every spawn and kill) are spawned, placed and killed each
 // iteration, then one frame runs. The baseline instantiates and destroys the
 // same copies. BM_PoolToInstantiateRatio times both in one run: its counter
-// "ratio" is instantiate time / pool time (goal: 20 or more).
+// "ratio" is instantiate time / pool time in processor time of the thread
+// (goal: 20 or more).
 // "allocs_per_frame" counts heap allocations per iteration with a replaced
 // global allocator (goal for the pool: 0).
-#include <chrono>
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include "bench/counting_allocator.h"
 #include "engine/testing/headless_world.h"
@@ -126,11 +127,19 @@ BENCHMARK(BM_PoolSpawnKill1000)->Unit(benchmark::kMicrosecond);
 void BM_InstantiateDestroy1000(benchmark::State& state) { Measure<&Fixture::InstantiateAndDestroy>(state); }
 BENCHMARK(BM_InstantiateDestroy1000)->Unit(benchmark::kMicrosecond);
 
+// Processor time of this thread: on a shared machine the wall clock also
+// counts the time other programs held the processor.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 template <void (Fixture::*Iterate)()>
 double SecondsFor(Fixture& f, int rounds) {
-  const auto start = std::chrono::steady_clock::now();
+  const double start = ThreadSeconds();
   for (int i = 0; i < rounds; ++i) (f.*Iterate)();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return ThreadSeconds() - start;
 }
 
 // Both timed in the same run, alternating, so that the machine's load falls
