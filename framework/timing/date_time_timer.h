@@ -14,16 +14,15 @@
 #include <string>
 
 #include "engine/core/asset.h"
+#include "framework/format/calendar_clock.h"
 #include "framework/format/format.h"
 #include "framework/timing/timer_interfaces.h"
 
 namespace Quillon::Timing {
 
-// The date and time of day of the current world (UTC).
-struct CalendarClock {
-  std::function<Formatting::DateTime()> utcNow = &Formatting::DateTime::UtcNow;
-  Formatting::DateTime UtcNow() const { return utcNow(); }
-};
+// The date and time of day of the current world (UTC): one clock for every
+// real date of the game (recharging scores read it too).
+using CalendarClock = Formatting::CalendarClock;
 
 class DateTimeTimer : public engine::AssetOf<DateTimeTimer>, public ITimer {
  public:
