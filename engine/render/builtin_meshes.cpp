@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/render/material.h"
+#include "engine/render/render_state.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/scene_object.h"
 
@@ -160,9 +161,27 @@ std::shared_ptr<Mesh> CreatePrimitiveMesh(PrimitiveType type) {
   return mesh;
 }
 
+std::shared_ptr<Mesh> SharedPrimitiveMesh(PrimitiveType type) {
+  std::shared_ptr<Mesh>& mesh = CurrentRenderState().primitives[static_cast<size_t>(type)];
+  if (!mesh) mesh = CreatePrimitiveMesh(type);
+  return mesh;
+}
+
+bool PrimitiveFromName(std::string_view name, PrimitiveType& out) {
+  for (PrimitiveType type : {PrimitiveType::Sphere, PrimitiveType::Cylinder, PrimitiveType::Cube,
+                             PrimitiveType::Plane, PrimitiveType::Quad})
+    if (PrimitiveName(type) == name) {
+      out = type;
+      return true;
+    }
+  return false;
+}
+
+// Objects made here share the world's mesh of their primitive, so that many
+// of them draw as one instanced draw.
 SceneObject& CreatePrimitive(PrimitiveType type) {
   SceneObject& object = SceneObject::Create(std::string(PrimitiveName(type)));
-  object.AddComponent<MeshFilter>().sharedMesh = CreatePrimitiveMesh(type);
+  object.AddComponent<MeshFilter>().sharedMesh = SharedPrimitiveMesh(type);
   object.AddComponent<MeshRenderer>().SetSharedMaterial(DefaultMaterial());
   return object;
 }

@@ -24,6 +24,11 @@ std::string_view PrimitiveName(PrimitiveType type);
 // Callers that draw many of one primitive share the one they made.
 std::shared_ptr<Mesh> CreatePrimitiveMesh(PrimitiveType type);
 
+// The world's shared mesh of the primitive (made once per world).
+std::shared_ptr<Mesh> SharedPrimitiveMesh(PrimitiveType type);
+// The primitive of that name ("Cube", ...), false when there is none.
+bool PrimitiveFromName(std::string_view name, PrimitiveType& out);
+
 // A new scene object named after the primitive with a MeshFilter holding its
 // mesh and a MeshRenderer drawing it with the world's default material.
 SceneObject& CreatePrimitive(PrimitiveType type);

@@ -5,6 +5,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/reflect/type_builder.h"
 #include "engine/render/render_state.h"
 #include "engine/scene/scene_object.h"
 
@@ -81,3 +82,17 @@ Vector3 Camera::ScreenToWorldPoint(const Vector3& screen, Vector2 screenSize) co
 }
 
 }  // namespace engine
+
+REFLECT_TYPE(engine::Camera, engine::Component) {
+  using engine::Camera;
+  type.Field("clearFlags", &Camera::clearFlags);
+  type.Field("backgroundColor", &Camera::backgroundColor);
+  type.Field("fieldOfView", &Camera::fieldOfView);
+  type.Field("nearClipPlane", &Camera::nearClipPlane);
+  type.Field("farClipPlane", &Camera::farClipPlane);
+  type.Field("orthographic", &Camera::orthographic);
+  type.Field("orthographicSize", &Camera::orthographicSize);
+  type.Field("depth", &Camera::depth);
+  type.Field("rect", &Camera::rect);
+  type.Field("cullingMask", &Camera::cullingMask);
+}

@@ -29,6 +29,10 @@ class Camera : public ComponentOf<Camera> {
   bool orthographic = false;
   float orthographicSize = 5;  // half the view's height in world units
   float depth = 0;             // cameras draw in increasing depth
+  // The part of the target the camera draws into: x, y, width, height as
+  // fractions of it, from the bottom-left corner.
+  Vector4 rect{0, 0, 1, 1};
+  int cullingMask = -1;  // layers drawn (bit per layer)
 
   static Camera* main();
   // Enabled cameras, in the order they were enabled.

@@ -21,6 +21,13 @@ struct RenderSettingsData {
   float fogStartDistance = 0;  // Linear fog
   float fogEndDistance = 300;
   Ref<Light> sun;  // none: see RenderSettings::Sun
+  // The sky a camera that clears to its skybox shows: a gradient from the
+  // horizon up to the zenith and down to the nadir.
+  Color skyTopColor{0.23f, 0.45f, 0.78f, 1};
+  Color skyHorizonColor{0.74f, 0.84f, 0.93f, 1};
+  Color skyBottomColor{0.35f, 0.36f, 0.40f, 1};
+  // How far in front of the main camera the sun's shadows reach.
+  float shadowDistance = 40;
 };
 
 namespace RenderSettings {

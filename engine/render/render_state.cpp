@@ -19,7 +19,7 @@ Light* Sun() {
   World* world = World::TryCurrent();
   if (!world) return nullptr;
   Light* best = nullptr;
-  for (Light* light : world->objects().FindObjectsOfType<Light>())
+  for (Light* light : world->Service<RenderState>().lights.items())
     if (light->type == LightType::Directional && light->isActiveAndEnabled() &&
         (!best || light->intensity > best->intensity))
       best = light;

@@ -33,6 +33,12 @@ class Renderer : public Component {
   Material& material();
 
   int sortingOrder = 0;
+  bool castShadows = true;
+  bool receiveShadows = true;
+
+  // Enabled renderers are what the scene renderer draws.
+  void OnEnable() override;
+  void OnDisable() override;
 
   // Copies the block in (an empty block removes the overrides) or out.
   void SetPropertyBlock(const MaterialPropertyBlock& block) { block_ = block; }
@@ -43,6 +49,11 @@ class Renderer : public Component {
   Color ResolveColor(int id, size_t materialIndex = 0) const;
   Vector4 ResolveVector(int id, size_t materialIndex = 0) const;
   std::shared_ptr<Texture2D> ResolveTexture(int id, size_t materialIndex = 0) const;
+  // The value of `id` from block, material or globals; null when none holds
+  // it (so callers can tell "unset" from black).
+  const ShaderValue* FindProperty(int id, size_t materialIndex = 0) const {
+    return Resolve(id, materialIndex);
+  }
 
  private:
   // The first of block, material, globals that holds `id` (any kind).

@@ -1,5 +1,6 @@
 #include "engine/render/sprite.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
@@ -38,6 +39,16 @@ std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture2D> texture, std::
   }
   const PixelRect whole{0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height())};
   return Create(std::move(texture), whole, {0.5f, 0.5f}, 100, error);
+}
+
+void Sprite::SetBorder(Vector4 border) {
+  border = glm::max(border, Vector4(0));
+  if (!std::isfinite(border.x + border.y + border.z + border.w)) border = Vector4(0);
+  border.x = std::min(border.x, rect_.width);
+  border.z = std::min(border.z, rect_.width - border.x);
+  border.y = std::min(border.y, rect_.height);
+  border.w = std::min(border.w, rect_.height - border.y);
+  border_ = border;
 }
 
 Vector2 Sprite::uvMin() const { return {rect_.x / texture_->width(), rect_.y / texture_->height()}; }

@@ -34,6 +34,11 @@ class Sprite : public Object {
   float pixelsPerUnit() const { return pixelsPerUnit_; }
   // Size in world units.
   Vector2 size() const { return Vector2(rect_.width, rect_.height) / pixelsPerUnit_; }
+  // The 9-slice borders in pixels: left, bottom, right, top. A sliced image
+  // keeps the border parts at their size and stretches the middle.
+  Vector4 border() const { return border_; }
+  // Kept within the rectangle (negative parts become 0).
+  void SetBorder(Vector4 border);
   // Texture coordinates of the rectangle's corners.
   Vector2 uvMin() const;
   Vector2 uvMax() const;
@@ -43,6 +48,7 @@ class Sprite : public Object {
   PixelRect rect_;
   Vector2 pivot_{0.5f, 0.5f};
   float pixelsPerUnit_ = 100;
+  Vector4 border_{0};
 };
 
 // Loads an image file as a sprite of the whole texture.

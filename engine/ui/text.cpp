@@ -27,5 +27,6 @@ REFLECT_TYPE(engine::Text, engine::Graphic) {
   type.Field("alignment", &Text::alignment);
   type.Field("supportRichText", &Text::supportRichText);
   type.Field("lineSpacing", &Text::lineSpacing);
+  type.Field("horizontalOverflow", &Text::horizontalOverflow);
   type.Operation("SetText", [](Text& t, const std::string& text) { t.text = text; });
 }

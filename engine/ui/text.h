@@ -23,6 +23,9 @@ enum class TextAnchor {
   LowerRight,
 };
 
+// Wrap: lines wider than the element break at spaces; Overflow: they run on.
+enum class HorizontalWrapMode { Wrap, Overflow };
+
 class Text : public ComponentOf<Text, Graphic> {
  public:
   std::string text;
@@ -31,6 +34,7 @@ class Text : public ComponentOf<Text, Graphic> {
   TextAnchor alignment = TextAnchor::UpperLeft;
   bool supportRichText = true;
   float lineSpacing = 1;
+  HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
 
   // The runs to draw, styled from the font size and colour.
   std::vector<TextRun> Runs() const;

@@ -1,10 +1,10 @@
 #include "engine/ui/ui_raycast.h"
 
 #include <limits>
-#include <typeinfo>
 
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
+#include "engine/ui/element_layout.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_mask.h"
 #include "engine/ui/rect_transform.h"
@@ -19,36 +19,11 @@ struct Walk {
   Graphic* hit = nullptr;
 };
 
-// The layout components of one object. They are recognised by their exact
-// type in one pass over the components: the walk visits every element of
-// every canvas each frame, and a cast per component and kind costs more
-// than the rest of the walk.
-struct Layout {
-  const RectTransform* rect = nullptr;
-  const Canvas* canvas = nullptr;
-  const CanvasGroup* group = nullptr;
-  const RectMask2D* mask = nullptr;
-};
-
-Layout LayoutOf(const SceneObject& object) {
-  Layout layout;
-  for (size_t i = 0; i < object.componentCount(); ++i) {
-    const Component& c = object.GetComponentAt(i);
-    const std::type_info& type = typeid(c);
-    if (type == typeid(RectTransform))
-      layout.rect = layout.rect ? layout.rect : static_cast<const RectTransform*>(&c);
-    else if (type == typeid(Canvas)) layout.canvas = static_cast<const Canvas*>(&c);
-    else if (type == typeid(CanvasGroup)) layout.group = static_cast<const CanvasGroup*>(&c);
-    else if (type == typeid(RectMask2D)) layout.mask = static_cast<const RectMask2D*>(&c);
-  }
-  return layout;
-}
-
 // Depth first, parents before children: a later hit is drawn above an
 // earlier one.
 void Visit(SceneObject& object, const Rect& parentRect, GroupState groups, Rect clip, Walk& walk) {
   if (!object.activeInHierarchy()) return;
-  const Layout layout = LayoutOf(object);
+  const ElementLayout layout = LayoutOf(object);
   if (layout.canvas && !layout.canvas->enabled()) return;  // a disabled nested canvas hides its part
   groups = CombineGroup(groups, layout.group);
   const Rect canvasRect = layout.rect && &object != walk.root ? layout.rect->PlaceIn(parentRect) : parentRect;

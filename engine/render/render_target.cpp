@@ -1,0 +1,94 @@
+#include "engine/render/render_target.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <epoxy/gl.h>
+
+namespace engine {
+
+RenderTarget::~RenderTarget() { Release(); }
+
+void RenderTarget::Release() {
+  if (drawFbo_) glDeleteFramebuffers(1, &drawFbo_);
+  if (colorBuffer_) glDeleteRenderbuffers(1, &colorBuffer_);
+  if (depthBuffer_) glDeleteRenderbuffers(1, &depthBuffer_);
+  if (resolveFbo_) glDeleteFramebuffers(1, &resolveFbo_);
+  if (resolveColor_) glDeleteRenderbuffers(1, &resolveColor_);
+  drawFbo_ = colorBuffer_ = depthBuffer_ = resolveFbo_ = resolveColor_ = 0;
+}
+
+void RenderTarget::Resize(int width, int height, int samples) {
+  width = std::max(width, 1);
+  height = std::max(height, 1);
+  GLint maxSamples = 1;
+  glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+  samples = std::clamp(samples, 1, std::max(1, static_cast<int>(maxSamples)));
+  if (width == width_ && height == height_ && samples == samples_ && drawFbo_) return;
+  Release();
+  width_ = width;
+  height_ = height;
+  samples_ = samples;
+
+  glGenRenderbuffers(1, &colorBuffer_);
+  glBindRenderbuffer(GL_RENDERBUFFER, colorBuffer_);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples > 1 ? samples : 0, GL_SRGB8_ALPHA8, width,
+                                   height);
+  glGenRenderbuffers(1, &depthBuffer_);
+  glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer_);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples > 1 ? samples : 0, GL_DEPTH_COMPONENT24, width,
+                                   height);
+  glGenFramebuffers(1, &drawFbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, drawFbo_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorBuffer_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthBuffer_);
+
+  glGenRenderbuffers(1, &resolveColor_);
+  glBindRenderbuffer(GL_RENDERBUFFER, resolveColor_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_SRGB8_ALPHA8, width, height);
+  glGenFramebuffers(1, &resolveFbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor_);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void RenderTarget::Bind() {
+  glBindFramebuffer(GL_FRAMEBUFFER, drawFbo_);
+  glViewport(0, 0, width_, height_);
+}
+
+void RenderTarget::Resolve() {
+  // With sRGB conversion off the copy moves the stored (encoded) values as
+  // they are; the samples are averaged in the stored encoding.
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, drawFbo_);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
+  glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void RenderTarget::PresentToWindow(int windowWidth, int windowHeight) {
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(0, 0, width_, height_, 0, 0, windowWidth, windowHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void RenderTarget::ReadPixels(std::vector<uint8_t>& rgba) {
+  const size_t row = static_cast<size_t>(width_) * 4;
+  rgba.resize(row * static_cast<size_t>(height_));
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  // OpenGL reads bottom row first.
+  std::vector<uint8_t> swap(row);
+  for (int y = 0; y < height_ / 2; ++y) {
+    uint8_t* a = rgba.data() + static_cast<size_t>(y) * row;
+    uint8_t* b = rgba.data() + static_cast<size_t>(height_ - 1 - y) * row;
+    std::memcpy(swap.data(), a, row);
+    std::memcpy(a, b, row);
+    std::memcpy(b, swap.data(), row);
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,214 @@
+#include "engine/render/shader_sources.h"
+
+namespace engine::shaders {
+
+const char* const kSceneVertex = R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec2 a_uv;
+layout(location = 3) in vec4 i_model0;
+layout(location = 4) in vec4 i_model1;
+layout(location = 5) in vec4 i_model2;
+layout(location = 6) in vec4 i_model3;
+layout(location = 7) in vec4 i_color;
+layout(location = 8) in vec4 i_emission;  // w: receives shadows
+layout(location = 9) in vec4 i_uvRect;    // xy scale, zw offset
+
+uniform mat4 u_viewProjection;
+uniform mat4 u_shadowMatrix;
+
+out vec3 v_worldPosition;
+out vec3 v_normal;
+out vec2 v_uv;
+out vec4 v_color;
+out vec4 v_emission;
+out vec4 v_shadowPosition;
+
+void main() {
+  mat4 model = mat4(i_model0, i_model1, i_model2, i_model3);
+  vec4 world = model * vec4(a_position, 1.0);
+  v_worldPosition = world.xyz;
+  v_normal = transpose(inverse(mat3(model))) * a_normal;
+  v_uv = a_uv * i_uvRect.xy + i_uvRect.zw;
+  v_color = i_color;
+  v_emission = i_emission;
+  v_shadowPosition = u_shadowMatrix * world;
+  gl_Position = u_viewProjection * world;
+}
+)";
+
+const char* const kSceneFragment = R"(
+#define MAX_LIGHTS 8
+in vec3 v_worldPosition;
+in vec3 v_normal;
+in vec2 v_uv;
+in vec4 v_color;
+in vec4 v_emission;
+in vec4 v_shadowPosition;
+
+uniform sampler2D u_mainTex;
+uniform sampler2DShadow u_shadowMap;
+uniform int u_lit;
+uniform int u_alphaMode;  // 0 opaque, 1 cut-out, 2 blended
+uniform float u_cutoff;
+uniform float u_glossiness;
+uniform vec3 u_ambient;
+uniform vec3 u_cameraPosition;
+uniform int u_lightCount;
+uniform vec4 u_lightPosition[MAX_LIGHTS];  // w 0: direction towards the light; w 1: position
+uniform vec4 u_lightColor[MAX_LIGHTS];     // rgb: colour × intensity; w: range
+uniform vec4 u_lightSpot[MAX_LIGHTS];      // xyz: spot axis; w: cosine of the half angle (-2: no cone)
+uniform int u_shadowLight;                 // index of the light that casts the shadow map, -1 none
+uniform float u_shadowStrength;
+uniform vec2 u_shadowTexel;
+uniform int u_fogMode;    // 0 none, 1 linear, 2 exponential, 3 exponential squared
+uniform vec3 u_fogParams; // start, end, density
+uniform vec3 u_fogColor;
+
+layout(location = 0) out vec4 o_color;
+
+float Shadow() {
+  vec3 p = v_shadowPosition.xyz / v_shadowPosition.w;
+  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+  float lit = 0.0;
+  for (int y = -1; y <= 1; ++y)
+    for (int x = -1; x <= 1; ++x)
+      lit += texture(u_shadowMap, vec3(p.xy + vec2(float(x), float(y)) * u_shadowTexel, p.z));
+  return mix(1.0, lit / 9.0, u_shadowStrength);
+}
+
+void main() {
+  vec4 albedo = v_color * texture(u_mainTex, v_uv);
+  if (u_alphaMode == 1 && albedo.a < u_cutoff) discard;
+  vec3 color = albedo.rgb;
+  if (u_lit != 0) {
+    vec3 n = normalize(v_normal);
+    if (!gl_FrontFacing) n = -n;
+    vec3 toEye = normalize(u_cameraPosition - v_worldPosition);
+    float shininess = exp2(10.0 * u_glossiness + 1.0);
+    vec3 light = u_ambient;
+    vec3 specular = vec3(0.0);
+    for (int i = 0; i < MAX_LIGHTS; ++i) {
+      if (i >= u_lightCount) break;
+      vec3 toLight;
+      float attenuation = 1.0;
+      if (u_lightPosition[i].w == 0.0) {
+        toLight = u_lightPosition[i].xyz;
+      } else {
+        vec3 d = u_lightPosition[i].xyz - v_worldPosition;
+        float distance = length(d);
+        toLight = d / max(distance, 1e-4);
+        float x = distance / max(u_lightColor[i].w, 1e-4);
+        float fade = clamp(1.0 - x * x * x * x, 0.0, 1.0);
+        attenuation = fade * fade / (1.0 + 8.0 * x * x);
+        if (u_lightSpot[i].w > -1.5) {
+          float c = dot(-toLight, u_lightSpot[i].xyz);
+          attenuation *= smoothstep(u_lightSpot[i].w, mix(u_lightSpot[i].w, 1.0, 0.25), c);
+        }
+      }
+      if (i == u_shadowLight && v_emission.w > 0.5) attenuation *= Shadow();
+      float diffuse = max(dot(n, toLight), 0.0);
+      vec3 h = normalize(toLight + toEye);
+      float s = diffuse > 0.0 ? pow(max(dot(n, h), 0.0), shininess) * u_glossiness : 0.0;
+      light += u_lightColor[i].rgb * diffuse * attenuation;
+      specular += u_lightColor[i].rgb * s * attenuation;
+    }
+    color = color * light + specular;
+  }
+  color += v_emission.rgb;
+  if (u_fogMode != 0) {
+    float distance = length(u_cameraPosition - v_worldPosition);
+    float f = 1.0;
+    if (u_fogMode == 1) f = (u_fogParams.y - distance) / max(u_fogParams.y - u_fogParams.x, 1e-4);
+    else if (u_fogMode == 2) f = exp(-u_fogParams.z * distance);
+    else { float e = u_fogParams.z * distance; f = exp(-e * e); }
+    color = mix(u_fogColor, color, clamp(f, 0.0, 1.0));
+  }
+  o_color = vec4(color, u_alphaMode == 2 ? albedo.a : 1.0);
+}
+)";
+
+const char* const kShadowVertex = R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 3) in vec4 i_model0;
+layout(location = 4) in vec4 i_model1;
+layout(location = 5) in vec4 i_model2;
+layout(location = 6) in vec4 i_model3;
+uniform mat4 u_viewProjection;
+void main() {
+  gl_Position = u_viewProjection * mat4(i_model0, i_model1, i_model2, i_model3) * vec4(a_position, 1.0);
+}
+)";
+
+const char* const kShadowFragment = R"(
+layout(location = 0) out vec4 o_color;
+void main() { o_color = vec4(1.0); }
+)";
+
+const char* const kSkyVertex = R"(
+uniform mat4 u_inverseViewProjection;
+out vec3 v_direction;
+void main() {
+  // One triangle that covers the viewport.
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+  vec4 far = u_inverseViewProjection * vec4(p, 1.0, 1.0);
+  vec4 near = u_inverseViewProjection * vec4(p, -1.0, 1.0);
+  v_direction = far.xyz / far.w - near.xyz / near.w;
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* const kSkyFragment = R"(
+in vec3 v_direction;
+uniform vec3 u_skyTop;
+uniform vec3 u_skyHorizon;
+uniform vec3 u_skyBottom;
+layout(location = 0) out vec4 o_color;
+void main() {
+  float y = normalize(v_direction).y;
+  vec3 c = y >= 0.0 ? mix(u_skyHorizon, u_skyTop, pow(y, 0.6)) : mix(u_skyHorizon, u_skyBottom, pow(-y, 0.6));
+  o_color = vec4(c, 1.0);
+}
+)";
+
+const char* const kCanvasVertex = R"(
+layout(location = 0) in vec2 a_position;  // target pixels, origin bottom-left
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;     // linear
+layout(location = 3) in vec4 a_clip;      // target pixels: min x, min y, max x, max y
+layout(location = 4) in float a_mode;     // 0 image, 1 glyph
+uniform vec2 u_targetSize;
+uniform float u_depth;
+out vec2 v_uv;
+out vec4 v_color;
+out vec4 v_clip;
+out float v_mode;
+void main() {
+  v_uv = a_uv;
+  v_color = a_color;
+  v_clip = a_clip;
+  v_mode = a_mode;
+  gl_Position = vec4(a_position / u_targetSize * 2.0 - 1.0, u_depth, 1.0);
+}
+)";
+
+const char* const kCanvasFragment = R"(
+in vec2 v_uv;
+in vec4 v_color;
+in vec4 v_clip;
+in float v_mode;
+uniform sampler2D u_image;
+uniform sampler2D u_glyphs;
+layout(location = 0) out vec4 o_color;
+void main() {
+  vec2 p = gl_FragCoord.xy;
+  if (p.x < v_clip.x || p.y < v_clip.y || p.x >= v_clip.z || p.y >= v_clip.w) discard;
+  vec4 c = v_color;
+  if (v_mode < 0.5) c *= texture(u_image, v_uv);
+  else c.a *= texture(u_glyphs, v_uv).r;
+  if (c.a <= 0.0) discard;
+  o_color = c;
+}
+)";
+
+}  // namespace engine::shaders

@@ -1,0 +1,27 @@
+#pragma once
+// The GLSL sources of the engine's programs, written for both OpenGL 3.3
+// core and OpenGL ES 3 (gl_program.h prepends the version line).
+//
+// Colours reach the shaders in linear space (textures through sRGB formats,
+// authored colours converted on upload); the render targets store sRGB, so
+// blending and lighting happen in linear space and the output is encoded
+// once, by the framebuffer.
+namespace engine::shaders {
+
+// Lit and unlit meshes, sprites and particles, always drawn instanced.
+extern const char* const kSceneVertex;
+extern const char* const kSceneFragment;
+// Depth only, for the sun's shadow map.
+extern const char* const kShadowVertex;
+extern const char* const kShadowFragment;
+// The sky gradient behind everything a Skybox camera draws.
+extern const char* const kSkyVertex;
+extern const char* const kSkyFragment;
+// Interface quads: images (rgba texture) and glyphs (coverage atlas).
+extern const char* const kCanvasVertex;
+extern const char* const kCanvasFragment;
+
+// Most lights one draw takes (the sun included).
+inline constexpr int MAX_LIGHTS = 8;
+
+}  // namespace engine::shaders
