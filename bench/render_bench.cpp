@@ -1,0 +1,236 @@
+// Frame costs of the renderer at 1280×720 on a scene shaped like a run: a
+// row of 60 tiles of three kinds scrolling towards the character, 10 pins, a
+// character with eyes, the sun with shadows and two point lights, a burst of
+// particles and an interface canvas with texts and a progress bar.
+//
+// Counters per frame, after warm-up frames:
+//   submit_ms         CPU time of the main thread in render submission (building and
+//                     issuing the draws; not the time it waits for the GPU)
+//   draw_calls        GL draw calls (shadow map, sky, scene, interface)
+//   allocs_per_frame  heap allocations of the world's update plus the render
+//   fps               whole frames per second, waiting for the GPU (on the
+//                     software renderer when there is no GPU)
+// Goals: submit_ms ≤ 1, draw_calls ≤ 40, allocs_per_frame = 0.
+#include <chrono>
+#include <cstdio>
+
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+#include <time.h>
+
+#include "bench/counting_allocator.h"
+#include "engine/graphics/frame_renderer.h"
+#include "engine/particles/particle_system.h"
+#include "engine/render/builtin_meshes.h"
+#include "engine/render/camera.h"
+#include "engine/render/light.h"
+#include "engine/render/material.h"
+#include "engine/render/offscreen_context.h"
+#include "engine/render/particle_renderer.h"
+#include "engine/render/render_settings.h"
+#include "engine/render/render_target.h"
+#include "engine/render/renderer.h"
+#include "engine/testing/headless_world.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+
+namespace {
+using namespace engine;
+
+constexpr int kWidth = 1280, kHeight = 720;
+constexpr int kTiles = 60;
+constexpr float kTileSpacing = 2.4f;
+
+std::shared_ptr<Material> Lit(Color color, float glossiness = 0.4f) {
+  auto m = std::make_shared<Material>();
+  m->SetColor(color);
+  m->SetFloat("_Glossiness", glossiness);
+  return m;
+}
+
+SceneObject& Shape(PrimitiveType type, Vector3 position, Vector3 scale,
+                   const std::shared_ptr<Material>& material, SceneObject* parent = nullptr) {
+  SceneObject& o = CreatePrimitive(type);
+  if (parent) o.SetParent(parent, false);
+  o.transform().SetLocalPosition(position);
+  o.transform().SetLocalScale(scale);
+  o.GetComponent<MeshRenderer>()->SetSharedMaterial(material);
+  return o;
+}
+
+// Moves the row towards the character and wraps tiles that pass behind it.
+class Scroller : public ComponentOf<Scroller> {
+ public:
+  float speed = 6;
+  void Update() override {
+    for (size_t i = 0; i < gameObject().childCount(); ++i) {
+      Transform& t = gameObject().GetChild(i).transform();
+      Vector3 p = t.localPosition();
+      p.z -= speed * (1.0f / 60.0f);
+      if (p.z < -4) p.z += kTiles * kTileSpacing;
+      t.SetLocalPosition(p);
+    }
+  }
+};
+
+RectTransform& Element(HeadlessWorld& h, SceneObject& parent, Vector2 anchor, Vector2 position,
+                       Vector2 size) {
+  SceneObject& o = h.CreateObject("Element");
+  o.SetParent(&parent, false);
+  RectTransform& r = o.AddComponent<RectTransform>();
+  r.anchorMin = r.anchorMax = r.pivot = anchor;
+  r.anchoredPosition = position;
+  r.sizeDelta = size;
+  return r;
+}
+
+void BuildRunScene(HeadlessWorld& h) {
+  h.world().platform().dataPath = std::string(PROJECT_SOURCE_DIR) + "/content";
+  h.world().platform().screenWidth = kWidth;
+  h.world().platform().screenHeight = kHeight;
+  RenderSettingsData& settings = RenderSettings::Current();
+  settings.fog = true;
+  settings.fogMode = FogMode::Linear;
+  settings.fogStartDistance = 20;
+  settings.fogEndDistance = 80;
+
+  SceneObject& camera = h.CreateObject("Camera");
+  camera.SetTag(MAIN_CAMERA_TAG);
+  camera.transform().SetPosition({0, 4, -6});
+  camera.transform().SetEulerAngles({20, 0, 0});
+  camera.AddComponent<Camera>().clearFlags = CameraClearFlags::Skybox;
+  SceneObject& sun = h.CreateObject("Sun");
+  sun.transform().SetEulerAngles({50, -30, 0});
+  Light& light = sun.AddComponent<Light>();
+  light.type = LightType::Directional;
+  light.shadows = LightShadows::Soft;
+  for (int i = 0; i < 2; ++i) {
+    SceneObject& lamp = h.CreateObject("Lamp");
+    lamp.transform().SetPosition({i ? 3.f : -3.f, 2, 10.f + 15 * i});
+    Light& point = lamp.AddComponent<Light>();
+    point.color = {1, 0.5f, 0.8f, 1};
+    point.range = 8;
+  }
+
+  // Tiles of three kinds (plain, decoy, hazard), each kind one material of one mesh.
+  SceneObject& row = h.CreateObject("Row");
+  row.AddComponent<Scroller>();
+  const std::shared_ptr<Material> kinds[3] = {Lit({0.98f, 0.74f, 0.28f, 1}), Lit({0.32f, 0.64f, 0.98f, 1}),
+                                              Lit({0.9f, 0.25f, 0.3f, 1})};
+  for (int i = 0; i < kTiles; ++i) {
+    const int kind = i % 7 == 3 ? 2 : i % 2;
+    Shape(kind == 2 ? PrimitiveType::Cylinder : PrimitiveType::Cube,
+          {(i % 3 - 1) * 0.8f, -0.15f, i * kTileSpacing},
+          kind == 2 ? Vector3(1.2f, 0.15f, 1.2f) : Vector3(1.7f, 0.3f, 1.7f), kinds[kind], &row);
+  }
+  auto pin = Lit({0.98f, 0.97f, 0.95f, 1}, 0.7f);
+  for (int i = 0; i < 10; ++i)
+    Shape(PrimitiveType::Cylinder, {-0.9f + 0.45f * (i % 5), 0.4f, 30.f + (i / 5) * 0.6f}, {0.2f, 0.4f, 0.2f},
+          pin, &row);
+
+  // The character: a ball with two eyes.
+  SceneObject& character =
+      Shape(PrimitiveType::Sphere, {0, 1, 0}, Vector3(0.9f), Lit({1, 0.36f, 0.3f, 1}, 0.8f));
+  auto eye = Lit(Color::White(), 0.9f);
+  auto pupil = Lit({0.05f, 0.05f, 0.08f, 1}, 0.9f);
+  for (float side : {-0.18f, 0.18f}) {
+    Shape(PrimitiveType::Sphere, {side, 0.12f, -0.4f}, Vector3(0.22f), eye, &character);
+    Shape(PrimitiveType::Sphere, {side, 0.12f, -0.49f}, Vector3(0.1f), pupil, &character);
+  }
+
+  SceneObject& burst = h.CreateObject("Landing");
+  burst.transform().SetEulerAngles({-90, 0, 0});
+  ParticleSystem& particles = burst.AddComponent<ParticleSystem>();
+  particles.useAutoRandomSeed = false;
+  particles.rateOverTime = 60;
+  particles.startLifetime = ParticleRange::Constant(2);
+  particles.startSize = {0.1f, 0.3f};
+  burst.AddComponent<ParticleSystemRenderer>();
+
+  // The run screen: score, completion bar, a hint.
+  SceneObject& canvas = h.CreateObject("Canvas");
+  canvas.AddComponent<RectTransform>();
+  canvas.AddComponent<Canvas>();
+  Element(h, canvas, {0.5f, 1}, {0, -20}, {400, 60}).gameObject().AddComponent<Text>().text = "<b>1280</b>";
+  RectTransform& bar = Element(h, canvas, {0.5f, 1}, {0, -90}, {600, 16});
+  bar.gameObject().AddComponent<Image>().color = {0, 0, 0, 0.3f};
+  Image& fill = Element(h, bar.gameObject(), {0, 0}, {0, 0}, {600, 16}).gameObject().AddComponent<Image>();
+  fill.type = Image::Type::Filled;
+  fill.fillMethod = Image::FillMethod::Horizontal;
+  fill.SetFillAmount(0.4f);
+  Element(h, canvas, {0.5f, 0}, {0, 40}, {900, 40}).gameObject().AddComponent<Text>().text =
+      "Steer with the mouse · Niveau 3 · Уровень 3";
+  for (Text* text : h->FindObjectsOfType<Text>()) {
+    text->fontSize = 28;
+    text->alignment = TextAnchor::MiddleCenter;
+  }
+}
+
+// CPU time of this thread: what submission costs the game's main thread,
+// without the time it waits for a software renderer's threads.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+struct Frames {
+  double submitSeconds = 0;
+  double wallSeconds = 0;
+  uint64_t allocations = 0;
+  int drawCalls = 0;
+};
+
+void RunFrames(HeadlessWorld& h, RenderTarget& target, int count, Frames* measure) {
+  FrameRenderer& renderer = h->Service<FrameRenderer>();
+  for (int i = 0; i < count; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    const uint64_t allocationsBefore = bench::AllocationCount();
+    h.Step();
+    const double submitStart = ThreadSeconds();
+    renderer.Render(target);
+    const double submitEnd = ThreadSeconds();
+    const uint64_t allocationsAfter = bench::AllocationCount();
+    glFinish();
+    const auto finished = std::chrono::steady_clock::now();
+    if (!measure) continue;
+    measure->submitSeconds += submitEnd - submitStart;
+    measure->wallSeconds += std::chrono::duration<double>(finished - start).count();
+    measure->allocations += allocationsAfter - allocationsBefore;
+    measure->drawCalls = renderer.drawCalls();
+  }
+}
+
+void BM_RenderRunScene(benchmark::State& state) {
+  std::string error;
+  auto context = OffscreenContext::Create(error);
+  if (!context) {
+    state.SkipWithError(("no offscreen OpenGL context: " + error).c_str());
+    return;
+  }
+  {
+    HeadlessWorld h;
+    BuildRunScene(h);
+    RenderTarget target;
+    target.Resize(kWidth, kHeight, 4);
+    RunFrames(h, target, 240, nullptr);  // buffers grow to the scene, uploads happen
+    Frames total;
+    int frames = 0;
+    for (auto _ : state) {
+      RunFrames(h, target, 1, &total);
+      ++frames;
+    }
+    state.counters["submit_ms"] = total.submitSeconds * 1000 / frames;
+    state.counters["draw_calls"] = total.drawCalls;
+    state.counters["allocs_per_frame"] = static_cast<double>(total.allocations) / frames;
+    state.counters["fps"] = frames / total.wallSeconds;
+    state.SetLabel(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+  }
+}
+BENCHMARK(BM_RenderRunScene)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+}  // namespace
+
+BENCHMARK_MAIN();
