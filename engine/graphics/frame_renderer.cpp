@@ -2,7 +2,7 @@
 
 #include "engine/render/render_target.h"
 #include "engine/ui/canvas_renderer.h"
-#include "engine/world.h"
+#include "engine/world/world.h"
 
 namespace engine {
 

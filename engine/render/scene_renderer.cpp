@@ -23,7 +23,7 @@
 #include "engine/render/shader_sources.h"
 #include "engine/render/surface.h"
 #include "engine/scene/scene_object.h"
-#include "engine/world.h"
+#include "engine/world/world.h"
 
 namespace engine {
 namespace {
@@ -78,13 +78,15 @@ struct Frustum {
 
 struct SceneProgram {
   GlProgram program;
-  int viewProjection, shadowMatrix, lit, alphaMode, cutoff, glossiness, ambient, cameraPosition;
+  int viewProjection, shadowMatrix, shadowNormalOffset, lit, alphaMode, cutoff, glossiness, ambient,
+      cameraPosition;
   int lightCount, lightPosition, lightColor, lightSpot, shadowLight, shadowStrength, shadowTexel;
   int fogMode, fogParams, fogColor;
   bool Build(std::string& error) {
     if (!program.Build("scene", shaders::kSceneVertex, shaders::kSceneFragment, error)) return false;
     viewProjection = program.Uniform("u_viewProjection");
     shadowMatrix = program.Uniform("u_shadowMatrix");
+    shadowNormalOffset = program.Uniform("u_shadowNormalOffset");
     lit = program.Uniform("u_lit");
     alphaMode = program.Uniform("u_alphaMode");
     cutoff = program.Uniform("u_cutoff");
@@ -157,6 +159,7 @@ struct SceneRenderer::Gpu {
   std::vector<Particle> particles;
   std::vector<Light*> lights;
   glm::mat4 shadowMatrix{0};
+  float shadowTexelWorld = 0;  // one shadow-map texel in world units
   bool shadowValid = false;
 
   ~Gpu() {
@@ -440,7 +443,7 @@ CameraView MakeView(Camera& camera, int targetWidth, int targetHeight) {
 // The sun's light-space matrix, fitted around the slice of the main camera's
 // view that shadows reach, snapped to shadow-map texels so that shadows do
 // not shimmer as the camera moves.
-glm::mat4 FitShadow(const Light& sun, const CameraView& main, float distance) {
+glm::mat4 FitShadow(const Light& sun, const CameraView& main, float distance, float& texelWorld) {
   const Camera& cam = *main.camera;
   const float nearZ = cam.nearClipPlane, farZ = std::min(cam.farClipPlane, std::max(distance, nearZ + 0.1f));
   const glm::mat4 inverse = glm::inverse(cam.projectionMatrix(float(main.width) / float(main.height)));
@@ -467,6 +470,7 @@ glm::mat4 FitShadow(const Light& sun, const CameraView& main, float distance) {
   glm::mat4 view = glm::lookAt(Vector3(0), dir, up);
   // Snap the centre to whole texels in light space.
   const float texel = 2 * radius / kShadowMapSize;
+  texelWorld = texel;
   Vector3 lc = Vector3(view * Vector4(center, 1));
   lc.x = std::floor(lc.x / texel) * texel;
   lc.y = std::floor(lc.y / texel) * texel;
@@ -494,8 +498,11 @@ void SceneRenderer::Render(RenderTarget& target, CameraPassListener* listener) {
   gpu.cameras.clear();
   for (const Ref<Camera>& ref : state.cameras)
     if (Camera* c = ref.get(); c && c->isActiveAndEnabled()) gpu.cameras.push_back(c);
-  std::stable_sort(gpu.cameras.begin(), gpu.cameras.end(),
-                   [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+  // By depth, keeping the enabling order of equals (an insertion sort: a
+  // stable sort would take a buffer from the heap every frame).
+  for (size_t i = 1; i < gpu.cameras.size(); ++i)
+    for (size_t j = i; j > 0 && gpu.cameras[j]->depth < gpu.cameras[j - 1]->depth; --j)
+      std::swap(gpu.cameras[j], gpu.cameras[j - 1]);
   stats_.cameras = static_cast<int>(gpu.cameras.size());
 
   glEnable(GL_FRAMEBUFFER_SRGB);
@@ -520,7 +527,8 @@ void SceneRenderer::Render(RenderTarget& target, CameraPassListener* listener) {
     Camera* main = Camera::main();
     if (!main) main = gpu.cameras.front();
     const CameraView mainView = MakeView(*main, target.width(), target.height());
-    const glm::mat4 lightMatrix = FitShadow(*sun, mainView, settings.shadowDistance);
+    float texelWorld = 0;
+    const glm::mat4 lightMatrix = FitShadow(*sun, mainView, settings.shadowDistance, texelWorld);
     Gather(gpu, state, nullptr, Frustum(lightMatrix), main->cullingMask);
     glBindFramebuffer(GL_FRAMEBUFFER, gpu.shadowFbo);
     glViewport(0, 0, kShadowMapSize, kShadowMapSize);
@@ -552,6 +560,7 @@ void SceneRenderer::Render(RenderTarget& target, CameraPassListener* listener) {
     const glm::mat4 bias =
         glm::translate(glm::mat4(1), Vector3(0.5f)) * glm::scale(glm::mat4(1), Vector3(0.5f));
     gpu.shadowMatrix = bias * lightMatrix;
+    gpu.shadowTexelWorld = texelWorld;
     gpu.shadowValid = true;
     stats_.shadowMap = true;
     target.Bind();
@@ -601,6 +610,7 @@ void SceneRenderer::Render(RenderTarget& target, CameraPassListener* listener) {
     glUseProgram(p.program.id());
     glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, glm::value_ptr(view.viewProjection));
     glUniformMatrix4fv(p.shadowMatrix, 1, GL_FALSE, glm::value_ptr(gpu.shadowMatrix));
+    glUniform1f(p.shadowNormalOffset, gpu.shadowTexelWorld * 1.5f);
     glUniform3f(p.ambient, ambient.r, ambient.g, ambient.b);
     glUniform3f(p.cameraPosition, view.position.x, view.position.y, view.position.z);
     Vector4 positions[shaders::MAX_LIGHTS], colors[shaders::MAX_LIGHTS], spots[shaders::MAX_LIGHTS];

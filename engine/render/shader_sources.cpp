@@ -16,6 +16,7 @@ layout(location = 9) in vec4 i_uvRect;    // xy scale, zw offset
 
 uniform mat4 u_viewProjection;
 uniform mat4 u_shadowMatrix;
+uniform float u_shadowNormalOffset;  // world units: keeps lit faces clear of their own shadow
 
 out vec3 v_worldPosition;
 out vec3 v_normal;
@@ -28,11 +29,16 @@ void main() {
   mat4 model = mat4(i_model0, i_model1, i_model2, i_model3);
   vec4 world = model * vec4(a_position, 1.0);
   v_worldPosition = world.xyz;
-  v_normal = transpose(inverse(mat3(model))) * a_normal;
+  // The inverse transpose of rotation × scale is the matrix itself over the
+  // squared scale: exact for any placement without shear, and far cheaper
+  // than inverting per vertex.
+  mat3 m = mat3(model);
+  vec3 scale2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
+  v_normal = m * (a_normal / max(scale2, vec3(1e-12)));
   v_uv = a_uv * i_uvRect.xy + i_uvRect.zw;
   v_color = i_color;
   v_emission = i_emission;
-  v_shadowPosition = u_shadowMatrix * world;
+  v_shadowPosition = u_shadowMatrix * (world + vec4(normalize(v_normal) * u_shadowNormalOffset, 0.0));
   gl_Position = u_viewProjection * world;
 }
 )";

@@ -5,7 +5,7 @@
 
 #include "engine/core/log.h"
 #include "engine/text/font.h"
-#include "engine/world.h"
+#include "engine/world/world.h"
 
 namespace engine {
 

@@ -22,7 +22,7 @@
 #include "engine/ui/rect_mask.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
-#include "engine/world.h"
+#include "engine/world/world.h"
 
 namespace engine {
 

@@ -5,7 +5,7 @@
 
 #include "engine/reflect/type_builder.h"
 #include "engine/ui/canvas.h"
-#include "engine/world.h"
+#include "engine/world/world.h"
 
 namespace engine {
 

@@ -12,6 +12,7 @@
 #include "framework/core/asset_manager.h"
 #include "framework/core/key.h"
 #include "framework/persistence/persistent_data.h"
+#include "game/boot/boot_view.h"
 
 namespace bouncer {
 namespace {
@@ -29,8 +30,6 @@ class PlaceholderBouncer : public engine::ComponentOf<PlaceholderBouncer> {
     StartRoutine(Bounce());
   }
 
-  float Height01() const { return height > 0 ? transform().localPosition().y / height : 0; }
-
  private:
   engine::Routine Bounce() {
     for (;;) {
@@ -38,7 +37,7 @@ class PlaceholderBouncer : public engine::ComponentOf<PlaceholderBouncer> {
       while (t < period) {
         t += engine::Time::DeltaTime();
         const float x = std::min(t / period, 1.0f);
-        transform().SetLocalPosition({0, 4 * height * x * (1 - x), 0});
+        transform().SetLocalPosition({0, 0.45f + 4 * height * x * (1 - x), 0});
         co_await engine::NextFrame{};
       }
       ++bounces;
@@ -61,24 +60,19 @@ void RunStartUpHooks(engine::World&) {
   });
 }
 
-void AddBootScene(engine::World& world) {
-  world.scenes().AddSceneToBuild(kBootScene, [](engine::Scene&) {
+void AddBootScene(engine::World& world, int targetFrameRate) {
+  world.scenes().AddSceneToBuild(kBootScene, [targetFrameRate](engine::Scene&) {
     engine::SceneObject& app = engine::SceneObject::Create("Application");
-    app.AddComponent<Quillon::ApplicationManager>();
+    app.AddComponent<Quillon::ApplicationManager>().targetFrameRate = targetFrameRate;
     app.AddComponent<Quillon::AssetManager>();
     engine::World::Current().objects().DontDestroyOnLoad(app);
     engine::SceneObject& ball = engine::SceneObject::Create("Placeholder");
-    ball.AddComponent<PlaceholderBouncer>();
+    PlaceholderBouncer& bouncer = ball.AddComponent<PlaceholderBouncer>();
+    BuildBootView(ball, &bouncer.bounces);
     // The first theme's music, mixed by its own synced mixer.
     if (const engine::SceneObject* music = Quillon::AssetManager::Content().FindTemplate("Theme1Music"))
       engine::World::Current().objects().Instantiate(*music, &engine::SceneObject::Create("Music"));
   });
-}
-
-engine::Color BackgroundColor(const engine::World& world) {
-  float h = 0;
-  if (auto* ball = world.objects().FindObjectOfType<PlaceholderBouncer>()) h = ball->Height01();
-  return engine::Color{0.08f + 0.25f * h, 0.10f + 0.1f * h, 0.18f + 0.3f * h, 1.0f};
 }
 
 }  // namespace bouncer

@@ -1,7 +1,8 @@
 #pragma once
 // The first scene of the game executable and the start-up glue around it.
 // Until the run and the level screens exist it holds a bouncing placeholder
-// whose height tints the window, so that a window shows the loop running.
+// ball over a row of tiles (boot_view.h), so that a window shows the loop
+// running.
 #include "engine/core/types.h"
 #include "engine/world/world.h"
 
@@ -16,9 +17,8 @@ void InstallPreferenceStore(engine::World& world);
 void RunStartUpHooks(engine::World& world);
 // Adds the boot scene to the world's build list: the application manager,
 // the asset manager (which announces assets-ready on its first frame) and
-// the placeholder.
-void AddBootScene(engine::World& world);
-// The colour the window is cleared with this frame.
-engine::Color BackgroundColor(const engine::World& world);
+// the placeholder. The application manager keeps the game to
+// `targetFrameRate` (the command line's choice wins over its default).
+void AddBootScene(engine::World& world, int targetFrameRate = 60);
 
 }  // namespace bouncer

@@ -11,7 +11,7 @@
 #include "engine/render/offscreen_context.h"
 #include "engine/render/png_file.h"
 #include "engine/render/render_target.h"
-#include "engine/world.h"
+#include "engine/world/world.h"
 
 namespace test_support {
 
