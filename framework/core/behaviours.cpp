@@ -37,11 +37,13 @@ void CacheBehaviour::Cache(std::type_index key) {
   }
   engine::Component* found = nullptr;
   const engine::SceneObject& object = gameObject();
-  for (size_t i = 0; i < object.componentCount(); ++i)
-    if (std::type_index(typeid(object.GetComponentAt(i))) == key) {
+  for (size_t i = 0; i < object.componentCount(); ++i) {
+    const engine::Component& component = object.GetComponentAt(i);
+    if (std::type_index(typeid(component)) == key) {
       found = &object.GetComponentAt(i);
       break;
     }
+  }
   cache_.emplace(key, engine::Ref<engine::Component>(found));
 }
 

@@ -64,7 +64,9 @@ TEST(BuiltinMeshes, EachPrimitiveHasItsShapeAndSoundData) {
       const Vector3 normals = mesh->normals[a] + mesh->normals[b] + mesh->normals[d];
       ASSERT_GT(glm::dot(face, normals), 0) << "triangle " << t / 3;
     }
-    if (c.volume > 0) EXPECT_NEAR(EnclosedVolume(*mesh), c.volume, 1e-3);
+    if (c.volume > 0) {
+      EXPECT_NEAR(EnclosedVolume(*mesh), c.volume, 1e-3);
+    }
   }
   EXPECT_EQ(CreatePrimitiveMesh(PrimitiveType::Quad)->normals[0], Vector3(0, 0, -1));
   EXPECT_EQ(CreatePrimitiveMesh(PrimitiveType::Plane)->normals[0], Vector3(0, 1, 0));
