@@ -142,13 +142,13 @@ bool OpenWindow(Window& w, const Options& options) {
 struct FocusPause {
   bool pausedByFocus = false;
   void Lost(engine::World& world) {
-    auto* manager = world.FindObjectOfType<Quillon::ApplicationManager>();
+    auto* manager = world.objects().FindObjectOfType<Quillon::ApplicationManager>();
     if (!manager || Quillon::ApplicationManager::paused()) return;
     manager->Pause();
     pausedByFocus = true;
   }
   void Gained(engine::World& world) {
-    auto* manager = world.FindObjectOfType<Quillon::ApplicationManager>();
+    auto* manager = world.objects().FindObjectOfType<Quillon::ApplicationManager>();
     if (manager && pausedByFocus) manager->Resume();
     pausedByFocus = false;
   }

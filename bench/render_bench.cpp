@@ -162,7 +162,7 @@ void BuildRunScene(HeadlessWorld& h) {
   fill.SetFillAmount(0.4f);
   Element(h, canvas, {0.5f, 0}, {0, 40}, {900, 40}).gameObject().AddComponent<Text>().text =
       "Steer with the mouse · Niveau 3 · Уровень 3";
-  for (Text* text : h->FindObjectsOfType<Text>()) {
+  for (Text* text : h->objects().FindObjectsOfType<Text>()) {
     text->fontSize = 28;
     text->alignment = TextAnchor::MiddleCenter;
   }

@@ -28,16 +28,16 @@ void FrameTimeOverlay::LateUpdate() {
 
 void FrameTimeOverlay::SetVisible(World& world, bool visible) {
   SceneObject* root = nullptr;
-  if (FrameTimeOverlay* overlay = world.FindObjectOfType<FrameTimeOverlay>(true))
+  if (FrameTimeOverlay* overlay = world.objects().FindObjectOfType<FrameTimeOverlay>(true))
     root = &overlay->gameObject();
   if (!root) {
     if (!visible) return;
-    root = &world.CreateObject(kOverlayName);
-    world.DontDestroyOnLoad(*root);
+    root = &world.objects().CreateObject(kOverlayName);
+    world.objects().DontDestroyOnLoad(*root);
     root->AddComponent<RectTransform>();
     Canvas& canvas = root->AddComponent<Canvas>();
     canvas.sortingOrder = 32000;
-    SceneObject& panel = world.CreateObject("Panel");
+    SceneObject& panel = world.objects().CreateObject("Panel");
     panel.SetParent(root, false);
     RectTransform& panelRect = panel.AddComponent<RectTransform>();
     panelRect.anchorMin = panelRect.anchorMax = panelRect.pivot = {0, 1};
@@ -46,7 +46,7 @@ void FrameTimeOverlay::SetVisible(World& world, bool visible) {
     Image& back = panel.AddComponent<Image>();
     back.color = {0, 0, 0, 0.6f};
     back.raycastTarget = false;
-    SceneObject& line = world.CreateObject("Line");
+    SceneObject& line = world.objects().CreateObject("Line");
     line.SetParent(&panel, false);
     RectTransform& lineRect = line.AddComponent<RectTransform>();
     lineRect.StretchToParent();
@@ -64,7 +64,7 @@ void FrameTimeOverlay::SetVisible(World& world, bool visible) {
 }
 
 bool FrameTimeOverlay::IsVisible(World& world) {
-  FrameTimeOverlay* overlay = world.FindObjectOfType<FrameTimeOverlay>(true);
+  FrameTimeOverlay* overlay = world.objects().FindObjectOfType<FrameTimeOverlay>(true);
   return overlay && overlay->gameObject().activeSelf();
 }
 

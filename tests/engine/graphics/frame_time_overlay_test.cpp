@@ -19,7 +19,7 @@ TEST(FrameTimeOverlayTest, ShowsTheAveragedTimesAndHides) {
   renderer.RecordFrameTimes({2, 1, 1});
   w.Step();
   ASSERT_TRUE(FrameTimeOverlay::IsVisible(w.world()));
-  Text* text = w->FindObjectOfType<Text>();
+  Text* text = w->objects().FindObjectOfType<Text>();
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(text->text, "update 2.00 ms  render 1.00 ms  gpu 1.00 ms  (250 fps of CPU)");
   // Later frames move the average a thirtieth of the way each.

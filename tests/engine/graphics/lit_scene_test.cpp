@@ -164,7 +164,7 @@ TEST_F(LitSceneTest, RepeatedMeshesDrawInstancedAndUploadOnce) {
   RenderFrame(w.world(), 160, 120);
   EXPECT_EQ(renderer.cache().uploads(), uploads + 2);
   const size_t meshes = renderer.cache().meshCount();
-  w->DestroyImmediate(own);
+  w->objects().DestroyImmediate(own);
   mesh.reset();
   renderer.cache().Sweep();
   EXPECT_EQ(renderer.cache().meshCount(), meshes - 1);

@@ -212,7 +212,9 @@ TEST(SqlitePreferenceStoreDurabilityTest, WaitingChangesAreSyncedOnceTheInterval
   for (const Step& step : steps) {
     SCOPED_TRACE(step.at);
     now = step.at;
-    if (step.write) ASSERT_TRUE(store.SetInt("Score1", static_cast<int32_t>(step.at * 10)));
+    if (step.write) {
+      ASSERT_TRUE(store.SetInt("Score1", static_cast<int32_t>(step.at * 10)));
+    }
     h.Step();
     EXPECT_EQ(store.SyncCount(), step.syncsAfter);
   }

@@ -402,7 +402,9 @@ TEST_F(UnwritableStoreTest, RefusedChangesAreSaidOncePerKey) {
   LogCapture log;
   for (int frame = 0; frame < 600; ++frame) {
     EXPECT_FALSE(store.SetInt("LastScreenOrientation", 1 + frame % 2));
-    if (frame % 100 == 0) EXPECT_FALSE(store.SetInt("Score" + std::to_string(frame % 200), frame));
+    if (frame % 100 == 0) {
+      EXPECT_FALSE(store.SetInt("Score" + std::to_string(frame % 200), frame));
+    }
   }
   EXPECT_EQ(log.Messages(LogLevel::Error).size(), 3u);  // LastScreenOrientation, Score0, Score100
   EXPECT_EQ(told, 1);

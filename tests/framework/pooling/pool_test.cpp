@@ -135,7 +135,9 @@ TEST(Pool, SizeConvergesByOneIdleCopyPerInterval) {
     if (pool.TotalPoolableCount() == totals.back()) continue;
     totals.push_back(pool.TotalPoolableCount());
     const double now = engine::Time::GameTime();
-    if (lastChange >= 0) EXPECT_GE(now - lastChange, 1.0);
+    if (lastChange >= 0) {
+      EXPECT_GE(now - lastChange, 1.0);
+    }
     lastChange = now;
   }
   EXPECT_THAT(totals, ElementsAre(5, 4, 3, 2));
