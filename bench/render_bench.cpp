@@ -97,7 +97,7 @@ void BuildRunScene(HeadlessWorld& h) {
   settings.fogEndDistance = 80;
 
   SceneObject& camera = h.CreateObject("Camera");
-  camera.SetTag(MAIN_CAMERA_TAG);
+  camera.SetTag(kMainCameraTag);
   camera.transform().SetPosition({0, 4, -6});
   camera.transform().SetEulerAngles({20, 0, 0});
   camera.AddComponent<Camera>().clearFlags = CameraClearFlags::Skybox;

@@ -518,7 +518,7 @@ void SceneRenderer::Render(RenderTarget& target, CameraPassListener* listener) {
   gpu.lights.clear();
   if (sun && sun->isActiveAndEnabled()) gpu.lights.push_back(sun);
   for (Light* l : state.lights.items())
-    if (l != sun && l->isActiveAndEnabled() && static_cast<int>(gpu.lights.size()) < shaders::MAX_LIGHTS)
+    if (l != sun && l->isActiveAndEnabled() && static_cast<int>(gpu.lights.size()) < shaders::kMaxLights)
       gpu.lights.push_back(l);
 
   // The sun's shadow map, fitted to the main camera (else the first).
@@ -613,7 +613,7 @@ void SceneRenderer::Render(RenderTarget& target, CameraPassListener* listener) {
     glUniform1f(p.shadowNormalOffset, gpu.shadowTexelWorld * 1.5f);
     glUniform3f(p.ambient, ambient.r, ambient.g, ambient.b);
     glUniform3f(p.cameraPosition, view.position.x, view.position.y, view.position.z);
-    Vector4 positions[shaders::MAX_LIGHTS], colors[shaders::MAX_LIGHTS], spots[shaders::MAX_LIGHTS];
+    Vector4 positions[shaders::kMaxLights], colors[shaders::kMaxLights], spots[shaders::kMaxLights];
     int shadowLight = -1;
     for (size_t i = 0; i < gpu.lights.size(); ++i) {
       const Light& l = *gpu.lights[i];
@@ -627,9 +627,9 @@ void SceneRenderer::Render(RenderTarget& target, CameraPassListener* listener) {
       if (gpu.shadowValid && &l == sun) shadowLight = static_cast<int>(i);
     }
     glUniform1i(p.lightCount, static_cast<GLint>(gpu.lights.size()));
-    glUniform4fv(p.lightPosition, shaders::MAX_LIGHTS, glm::value_ptr(positions[0]));
-    glUniform4fv(p.lightColor, shaders::MAX_LIGHTS, glm::value_ptr(colors[0]));
-    glUniform4fv(p.lightSpot, shaders::MAX_LIGHTS, glm::value_ptr(spots[0]));
+    glUniform4fv(p.lightPosition, shaders::kMaxLights, glm::value_ptr(positions[0]));
+    glUniform4fv(p.lightColor, shaders::kMaxLights, glm::value_ptr(colors[0]));
+    glUniform4fv(p.lightSpot, shaders::kMaxLights, glm::value_ptr(spots[0]));
     glUniform1i(p.shadowLight, shadowLight);
     glUniform1f(p.shadowStrength, sun ? std::clamp(sun->shadowStrength, 0.f, 1.f) : 0.f);
     glUniform2f(p.shadowTexel, 1.f / kShadowMapSize, 1.f / kShadowMapSize);

@@ -8,7 +8,7 @@
 // sorted by material and mesh, then the blended ones back to front. Draws
 // of one mesh with one material and texture are merged into one instanced
 // draw. Mesh renderers, sprite renderers and particle renderers are drawn;
-// lights are the enabled ones (at most shaders::MAX_LIGHTS, the sun first).
+// lights are the enabled ones (at most shaders::kMaxLights, the sun first).
 //
 // The GL objects are made on the first Render, with the caller's context
 // current; the context must still be current when the world is destroyed.

@@ -22,6 +22,6 @@ extern const char* const kCanvasVertex;
 extern const char* const kCanvasFragment;
 
 // Most lights one draw takes (the sun included).
-inline constexpr int MAX_LIGHTS = 8;
+inline constexpr int kMaxLights = 8;
 
 }  // namespace engine::shaders

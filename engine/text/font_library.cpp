@@ -40,12 +40,12 @@ Font* FontLibrary::Load(const std::string& key, const std::string& file, bool bo
 }
 
 Font* FontLibrary::Get(std::string_view name, bool bold) {
-  std::string family(name.empty() ? DEFAULT_FONT : name);
+  std::string family(name.empty() ? kDefaultFont : name);
   for (int attempt = 0; attempt < 2; ++attempt) {
     const std::string key = bold ? family + "-Bold" : family;
     if (Font* font = Load(key, key + ".ttf", bold)) return font;
-    if (family == DEFAULT_FONT) break;
-    family = DEFAULT_FONT;
+    if (family == kDefaultFont) break;
+    family = kDefaultFont;
   }
   return nullptr;
 }

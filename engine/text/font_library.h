@@ -20,7 +20,7 @@ namespace engine {
 class Font;
 class World;
 
-inline constexpr const char* DEFAULT_FONT = "DejaVuSans";
+inline constexpr const char* kDefaultFont = "DejaVuSans";
 
 class FontLibrary {
  public:

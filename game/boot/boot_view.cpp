@@ -78,7 +78,7 @@ void BuildBootView(SceneObject& ball, const int* bounces) {
   settings.fogColor = settings.skyHorizonColor;
 
   SceneObject& camera = SceneObject::Create("Main Camera");
-  camera.SetTag(engine::MAIN_CAMERA_TAG);
+  camera.SetTag(engine::kMainCameraTag);
   camera.transform().SetPosition({0, 3.4f, -5.5f});
   camera.transform().SetEulerAngles({20, 0, 0});
   engine::Camera& view = camera.AddComponent<engine::Camera>();

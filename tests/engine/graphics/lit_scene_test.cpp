@@ -39,7 +39,7 @@ SceneObject& Primitive(PrimitiveType type, Vector3 position, Vector3 scale,
 
 Camera& AddCamera(HeadlessWorld& w, Vector3 position, Vector3 euler) {
   SceneObject& o = w.CreateObject("Camera");
-  o.SetTag(MAIN_CAMERA_TAG);
+  o.SetTag(kMainCameraTag);
   o.transform().SetPosition(position);
   o.transform().SetEulerAngles(euler);
   return o.AddComponent<Camera>();
