@@ -70,7 +70,9 @@ TEST_F(LayoutTest, TheShuffleIsAPermutationAlsoBeyond255Entries) {
     std::vector<TileRef> shuffled = entries;
     ShuffleTiles(shuffled, random);
     EXPECT_TRUE(std::is_permutation(shuffled.begin(), shuffled.end(), entries.begin())) << count;
-    if (count >= 7) EXPECT_NE(shuffled, entries) << count;
+    if (count >= 7) {
+      EXPECT_NE(shuffled, entries) << count;
+    }
   }
 }
 
