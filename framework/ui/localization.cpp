@@ -44,7 +44,7 @@ void Localization::OnBeforeSerialize() {
   }
 }
 
-bool Localization::OnFieldsWritten(std::string& field, std::string& message) {
+bool Localization::OnFieldsWritten(std::string& /*field*/, std::string& message) {
   if (!engine::IsKnownLanguage(GetName())) {
     message = "'" + GetName() + "' is not a language name (a table is named after its language in English)";
     return false;
