@@ -37,14 +37,15 @@ namespace {
 
 // Exit codes (also listed by --help and in the README).
 constexpr int kExitOk = 0;
-constexpr int kExitFailure = 1;     // an unexpected failure while playing
-constexpr int kExitUsage = 2;       // the command line is wrong
-constexpr int kExitContent = 3;     // the content folder is missing or not a folder
-constexpr int kExitOutput = 4;  // the screenshot or the sound file could not be drawn or written
+constexpr int kExitFailure = 1;  // an unexpected failure while playing
+constexpr int kExitUsage = 2;    // the command line is wrong
+constexpr int kExitContent = 3;  // the content folder is missing or not a folder
+constexpr int kExitOutput = 4;   // the screenshot or the sound file could not be drawn or written
 
 constexpr const char* kExitCodesHelp =
     "Exit codes: 0 played and quit; 1 failed while playing; 2 wrong command line;\n"
-    "3 the content folder is missing or not a folder; 4 the screenshot or the sound file could not be drawn or written.";
+    "3 the content folder is missing or not a folder; 4 the screenshot or the sound file could not be drawn "
+    "or written.";
 
 struct Options {
   bool headless = false;
@@ -376,7 +377,8 @@ int main(int argc, char** argv) {
     bouncer::RunStartUpHooks(world);
     bouncer::AddBootScene(world, options.fps);
     world.scenes().LoadScene(bouncer::kBootScene);
-    if (!options.headless && options.audioOut.empty() && OpenWindow(window, options)) return PlayWindowed(world, window, options);
+    if (!options.headless && options.audioOut.empty() && OpenWindow(window, options))
+      return PlayWindowed(world, window, options);
     platform.screenWidth = options.width;
     platform.screenHeight = options.height;
     return PlayHeadless(world, options, offscreen);
