@@ -32,6 +32,7 @@
 #include "engine/world/world.h"
 #include "framework/core/application_manager.h"
 #include "game/boot/boot_scene.h"
+#include "game/boot/saving_notice.h"
 
 namespace {
 
@@ -374,6 +375,7 @@ int main(int argc, char** argv) {
   if (!CheckContentFolder(platform.dataPath.empty() ? "content" : platform.dataPath)) return kExitContent;
   try {
     bouncer::InstallPreferenceStore(world);
+    bouncer::ShowNoticeWhenSavingFails(world);
     bouncer::RunStartUpHooks(world);
     bouncer::AddBootScene(world, options.fps);
     world.scenes().LoadScene(bouncer::kBootScene);
