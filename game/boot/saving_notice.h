@@ -6,7 +6,8 @@
 
 namespace bouncer {
 
-inline constexpr const char* kSavingFailedNotice = "Progress cannot be saved: the data folder is not writable";
+inline constexpr const char* kSavingFailedNotice =
+    "Progress cannot be saved: the data folder is not writable";
 
 // Arranges for the banner to appear when saving first fails (at once if it
 // has already failed).

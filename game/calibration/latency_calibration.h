@@ -5,8 +5,9 @@
 // The player taps along to clicks of the beat; each tap lands some time after
 // (or before) its click, and that time is audio output plus input latency.
 // The tap offset is the median of at least kMinCalibrationTaps taps, after
-// the taps farther than kTapOutlierSeconds from the first median are dropped
-// (when more than a quarter would be dropped, the taps are refused); a result whose kept taps still scatter more than kMaxTapSpreadSeconds
+// the taps farther than kTapOutlierSeconds from the first median are
+// dropped (when more than a quarter would be dropped, the taps are refused);
+// a result whose kept taps still scatter more than kMaxTapSpreadSeconds
 // (median absolute deviation) is refused, so a player who tapped at random
 // does not get a random offset.
 //
