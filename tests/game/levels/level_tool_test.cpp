@@ -71,7 +71,7 @@ TEST_F(LevelTool, GenerateWritesTheMapBackAndTheSameSeedGivesTheSameLayout) {
 }
 
 TEST_F(LevelTool, ABadLevelDocumentIsReportedAndLeftAsItWas) {
-  for (const std::string text :
+  for (const std::string& text :
        {std::string("{ \"kind\": \"asset\", "), std::string("[1, 2]"),
         std::string("{\"kind\": \"asset\", \"type\": \"ScrollMap\", \"name\": \"Other\", "
                     "\"fields\": {\"areas\": [{\"tiles\": [{\"tile\": {\"asset\": "
