@@ -22,6 +22,7 @@
 
 #include "engine/audio/audio_engine.h"
 #include "engine/core/log.h"
+#include "engine/core/random_source.h"
 #include "engine/graphics/frame_renderer.h"
 #include "engine/graphics/frame_time_overlay.h"
 #include "engine/input/sdl_input.h"
@@ -33,6 +34,7 @@
 #include "framework/core/application_manager.h"
 #include "game/boot/boot_scene.h"
 #include "game/boot/saving_notice.h"
+#include "game/run/player_autoplay.h"
 
 namespace {
 
@@ -58,9 +60,14 @@ struct Options {
   std::string contentDir;
   std::string screenshot;
   std::string audioOut;  // headless: a WAV file of everything the mixer played
+  long seed = 1;         // headless: the automatic run's random seed
 };
 
-constexpr long kHeadlessDefaultFrames = 600;   // ten seconds of play at 60 frames a second
+constexpr long kHeadlessDefaultFrames = 600;  // ten seconds of play at 60 frames a second
+constexpr long kAutoplayMaxFrames = 36000;    // ten minutes: a run that has not ended by then stops
+// The headless practice row: plain tiles, tiles to the left and right, gaps,
+// then the shooting tile and the finish (letters of AutoplayRun).
+constexpr const char* kPracticeLayout = "PPRPLEPRRPLLPEPRPPLPREPLLPRRPEPPSFFFFFFFF";
 constexpr long kScreenshotDefaultFrames = 60;  // one second: the boot scene has settled
 
 // A whole number in [min, max]; says "not a number" rather than a range for text.
@@ -282,9 +289,39 @@ int PlayHeadless(engine::World& world, const Options& options,
       return kExitOutput;
     }
   }
+  // Headless play is automatic play: a practice run on a built-in row,
+  // steered by the automatic input from the first touch to its end (or to
+  // --frames). A screenshot shows the boot scene as it stands instead.
+  // The run is built once the boot scene has loaded (in the first frame), so
+  // that the scene change does not take the run's objects with it.
+  const bool autoplay = options.screenshot.empty();
+  std::unique_ptr<AutoplayRun> run;
+  const long limit = options.frames >= 0 ? options.frames : autoplay ? kAutoplayMaxFrames : frames;
   const auto start = std::chrono::steady_clock::now();
   long frame = 0;
-  for (; frame < frames && !world.platform().quitRequested; ++frame) world.RunFrame(delta);
+  for (; frame < limit && !world.platform().quitRequested; ++frame) {
+    world.RunFrame(delta);
+    if (!autoplay) continue;
+    if (frame == 0) {
+      world.Service<engine::RandomService>().Seed(static_cast<uint64_t>(options.seed));
+      run = std::make_unique<AutoplayRun>(world, kPracticeLayout);
+      run->Open();
+    } else if (frame == 1) {
+      run->Start();
+    } else if (run->AfterFrame()) {
+      ++frame;
+      break;
+    }
+  }
+  if (run) {
+    const AutoplayOutcome o = run->Outcome();
+    char runLine[200];
+    std::snprintf(runLine, sizeof runLine,
+                  "Run: level practice, seed %ld, %s, completion %.2f, score %d, landings %d, frames %lld",
+                  options.seed, o.outcome.c_str(), o.completion, o.score, o.landings,
+                  static_cast<long long>(o.frames));
+    engine::Log::Info(runLine);
+  }
   if (!options.audioOut.empty()) {
     const int64_t written = audio.capturedFrames();
     audio.StopWavCapture();
@@ -342,7 +379,7 @@ int main(int argc, char** argv) {
   cli.footer(std::string("In a window: F11 full screen, F3 frame times, Esc quits.\n") + kExitCodesHelp);
   cli.add_flag("--headless", options.headless, "Play without a window, on a fixed frame delta");
   cli.add_option("--frames", options.frames,
-                 "Stop after this many frames (headless default: 600; with --screenshot: 60)")
+                 "Stop after this many frames (headless: when the automatic run ends; with --screenshot: 60)")
       ->check(WholeNumber(0, 1000000000));
   cli.add_option("--fps", options.fps, "Target frames per second (headless: the fixed frame delta)")
       ->check(WholeNumber(1, 1000));
@@ -354,6 +391,8 @@ int main(int argc, char** argv) {
   cli.add_option("--screenshot", options.screenshot, "Write the last frame to this PNG file, then quit");
   cli.add_option("--audio-out", options.audioOut,
                  "Play headless and write what the mixer played to this WAV file (16-bit, 48 kHz stereo)");
+  cli.add_option("--seed", options.seed, "Random seed of the headless automatic run (default: 1)")
+      ->check(WholeNumber(0, 1000000000));
   try {
     cli.parse(argc, argv);
   } catch (const CLI::Success& e) {
