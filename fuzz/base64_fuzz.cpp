@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "framework/persistence/base64.h"
-#include "framework/persistence/serialize_errors.h"
+#include "framework/values/serialize_errors.h"
 
 using namespace Quillon::Serialization;
 

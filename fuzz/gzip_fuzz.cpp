@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "framework/persistence/gzip.h"
-#include "framework/persistence/serialize_errors.h"
+#include "framework/values/serialize_errors.h"
 
 using namespace Quillon::Serialization;
 
