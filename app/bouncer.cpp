@@ -63,8 +63,7 @@ struct Options {
   long seed = 1;         // headless: the automatic run's random seed
 };
 
-constexpr long kHeadlessDefaultFrames = 600;  // ten seconds of play at 60 frames a second
-constexpr long kAutoplayMaxFrames = 36000;    // ten minutes: a run that has not ended by then stops
+constexpr long kAutoplayMaxFrames = 36000;  // ten minutes: a run that has not ended by then stops
 // The headless practice row: plain tiles, tiles to the left and right, gaps,
 // then the shooting tile and the finish (letters of AutoplayRun).
 constexpr const char* kPracticeLayout = "PPRPLEPRRPLLPEPRPPLPREPLLPRRPEPPSFFFFFFFF";
@@ -277,9 +276,6 @@ int PlayWindowed(engine::World& world, Window& w, const Options& options) {
 
 int PlayHeadless(engine::World& world, const Options& options,
                  std::unique_ptr<engine::OffscreenContext>& context) {
-  const long frames = options.frames >= 0          ? options.frames
-                      : options.screenshot.empty() ? kHeadlessDefaultFrames
-                                                   : kScreenshotDefaultFrames;
   const float delta = 1.0f / static_cast<float>(options.fps > 0 ? options.fps : 60);
   engine::AudioEngine& audio = world.Service<engine::AudioEngine>();
   if (!options.audioOut.empty()) {
@@ -296,7 +292,9 @@ int PlayHeadless(engine::World& world, const Options& options,
   // that the scene change does not take the run's objects with it.
   const bool autoplay = options.screenshot.empty();
   std::unique_ptr<AutoplayRun> run;
-  const long limit = options.frames >= 0 ? options.frames : autoplay ? kAutoplayMaxFrames : frames;
+  const long limit = options.frames >= 0 ? options.frames
+                     : autoplay          ? kAutoplayMaxFrames
+                                         : kScreenshotDefaultFrames;
   const auto start = std::chrono::steady_clock::now();
   long frame = 0;
   for (; frame < limit && !world.platform().quitRequested; ++frame) {
