@@ -4,6 +4,7 @@
 
 #include <SDL2/SDL.h>
 
+#include "engine/audio/alsa_messages.h"
 #include "engine/audio/mixer.h"
 #include "engine/core/log.h"
 
@@ -29,8 +30,15 @@ std::unique_ptr<SdlAudioOutput> SdlAudioOutput::Open(Mixer& mixer, int bufferFra
 }
 
 bool SdlAudioOutput::OpenDevice(int bufferFrames, std::string& error) {
+  // What alsa-lib says while SDL tries the sound card joins this error or one
+  // warning, instead of its own lines on stderr.
+  AlsaMessages alsa;
+  auto withAlsa = [&alsa](std::string text) {
+    if (!alsa.messages().empty()) text += " (ALSA: " + alsa.messages().back() + ")";
+    return text;
+  };
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    error = std::string("SDL audio: ") + SDL_GetError();
+    error = withAlsa(std::string("SDL audio: ") + SDL_GetError());
     return false;
   }
   SDL_AudioSpec want{};
@@ -45,11 +53,14 @@ bool SdlAudioOutput::OpenDevice(int bufferFrames, std::string& error) {
   // mixer always runs at its own rate and buffer size.
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (device_ == 0) {
-    error = std::string("SDL audio device: ") + SDL_GetError();
+    error = withAlsa(std::string("SDL audio device: ") + SDL_GetError());
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
   subsystem_ = true;
+  if (!alsa.messages().empty())
+    Log::Warning("ALSA: " + alsa.messages().back() + " (and " + std::to_string(alsa.messages().size() - 1) +
+                 " more lines while opening the sound card)");
   bufferFrames_ = have.samples;
   latency_ = static_cast<double>(have.samples) / have.freq;
   const char* driver = SDL_GetCurrentAudioDriver();
