@@ -239,4 +239,5 @@ REFLECT_TYPE(engine::Rigidbody, engine::Component) {
   type.Operation("AddForce", [](Rigidbody& r, engine::Vector3 force) { r.AddForce(force); });
   type.Operation("AddTorque", [](Rigidbody& r, engine::Vector3 torque) { r.AddTorque(torque); });
   type.Operation<&Rigidbody::MovePosition>("MovePosition");
+  type.Operation<&Rigidbody::MoveRotation>("MoveRotation");
 }
