@@ -176,9 +176,14 @@ void ContentBatch::Discard(Doc& doc) {
 }
 
 void ContentBatch::Commit(Doc& doc) {
+  ContentLibrary::LoadedDocument& loaded = library.documents_.emplace_back();
+  loaded.file = doc.source->file;
+  loaded.name = doc.name;
+  loaded.objects = doc.root;
+  loaded.scene = doc.kind == DocKind::Scene;
   switch (doc.kind) {
     case DocKind::Asset:
-      library.assets_.Add(std::move(doc.asset));
+      loaded.asset = &library.assets_.Add(std::move(doc.asset));
       break;
     case DocKind::Template:
       library.templates_[doc.name] = doc.root;

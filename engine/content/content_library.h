@@ -61,6 +61,19 @@ class ContentLibrary {
   std::vector<std::string> TemplateNames() const;
   std::vector<std::string> SceneNames() const;
 
+  // The documents loaded so far, in the order they were committed, for
+  // checks over the whole content that name a document and a place in it.
+  struct LoadedDocument {
+    std::string file;
+    std::string name;
+    const Asset* asset = nullptr;  // an asset document's asset
+    // A template's root, or the holder of a scene's objects (its children
+    // are the document's "objects", in order).
+    Ref<SceneObject> objects;
+    bool scene = false;
+  };
+  const std::vector<LoadedDocument>& Documents() const { return documents_; }
+
   World& world() const { return world_; }
   AssetRegistry& assets() const { return assets_; }
   const TypeRegistry& types() const { return types_; }
@@ -75,6 +88,7 @@ class ContentLibrary {
   // A scene's objects, kept as the children of one template, so that one copy
   // re-points the references between them.
   std::map<std::string, Ref<SceneObject>, std::less<>> scenes_;
+  std::vector<LoadedDocument> documents_;
 };
 
 }  // namespace engine

@@ -35,6 +35,8 @@ Font::~Font() {
   if (face_) FT_Done_Face(face_);
 }
 
+bool Font::HasGlyph(uint32_t codePoint) const { return FT_Get_Char_Index(face_, codePoint) != 0; }
+
 void Font::SetPixelSize(int pixels) {
   if (pixels < 1) pixels = 1;
   if (pixels == pixelSize_) return;

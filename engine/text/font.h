@@ -35,6 +35,9 @@ class Font {
   // A face made bold by widening its outlines (when no bold file exists).
   bool syntheticBold = false;
 
+  // Whether the face draws the character (Unicode code point).
+  bool HasGlyph(uint32_t codePoint) const;
+
   void SetPixelSize(int pixels);
   int pixelSize() const { return pixelSize_; }
   FontMetrics metrics() const;

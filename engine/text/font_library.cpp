@@ -50,4 +50,24 @@ Font* FontLibrary::Get(std::string_view name, bool bold) {
   return nullptr;
 }
 
+void FontLibrary::SetFallbacks(std::vector<std::string> families) {
+  fallbacks_ = std::move(families);
+  chainResolved_[0] = chainResolved_[1] = false;
+}
+
+Font& FontLibrary::FontFor(Font& font, bool bold, uint32_t codePoint) {
+  // Spaces and controls stay with the text's font (its metrics and breaks).
+  if (codePoint <= 0x20 || font.HasGlyph(codePoint)) return font;
+  std::vector<Font*>& chain = chain_[bold ? 1 : 0];
+  if (!chainResolved_[bold ? 1 : 0]) {
+    chain.clear();
+    for (const std::string& family : fallbacks_)
+      if (Font* f = Get(family, bold)) chain.push_back(f);
+    chainResolved_[bold ? 1 : 0] = true;
+  }
+  for (Font* f : chain)
+    if (f != &font && f->HasGlyph(codePoint)) return *f;
+  return font;
+}
+
 }  // namespace engine

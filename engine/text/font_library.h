@@ -4,11 +4,17 @@
 // `<name>-Bold.ttf`, else the regular one emboldened), the one glyph atlas
 // they share, and a text layouter. A font that cannot be loaded is reported
 // once and the default font ("DejaVuSans") takes its place.
+//
+// A character the text's font does not draw is drawn with the first font of
+// the fallback chain that does (by default the default font), so a text in
+// a font without Cyrillic still shows Cyrillic; a character no font of the
+// chain draws keeps the text's font (its missing-glyph box).
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/text/glyph_atlas.h"
 #include "engine/text/text_layout.h"
@@ -36,6 +42,14 @@ class FontLibrary {
   // The face, or null when neither it nor the default font can be loaded.
   Font* Get(std::string_view name, bool bold);
 
+  // The families tried, in order, for characters a text's font lacks.
+  void SetFallbacks(std::vector<std::string> families);
+  const std::vector<std::string>& fallbacks() const { return fallbacks_; }
+  // The font that draws `codePoint` for a text in `font`: `font` itself
+  // when it has the glyph (or no font of the chain has it), else the first
+  // font of the fallback chain that has it.
+  Font& FontFor(Font& font, bool bold, uint32_t codePoint);
+
   GlyphAtlas& atlas() { return atlas_; }
   TextLayouter& layouter() { return layouter_; }
 
@@ -45,6 +59,10 @@ class FontLibrary {
   FT_LibraryRec_* library_ = nullptr;
   std::filesystem::path folder_;
   std::unordered_map<std::string, std::unique_ptr<Font>> fonts_;  // null: could not be loaded
+  std::vector<std::string> fallbacks_{kDefaultFont};
+  // The chain's fonts, regular and bold, looked up once.
+  std::vector<Font*> chain_[2];
+  bool chainResolved_[2] = {false, false};
   GlyphAtlas atlas_;
   TextLayouter layouter_;
 };

@@ -40,6 +40,25 @@ void TextLayouter::Shape(Font& font, const TextSpan& span, std::string_view text
   }
 }
 
+void TextLayouter::ShapeWithFallbacks(FontLibrary& fonts, Font& font, const TextSpan& span,
+                                      std::string_view text) {
+  // The buffer decodes the UTF-8: before shaping, each entry is one
+  // character and its byte offset.
+  hb_buffer_clear_contents(buffer_);
+  hb_buffer_add_utf8(buffer_, text.data(), static_cast<int>(text.size()), 0, static_cast<int>(text.size()));
+  unsigned count = 0;
+  const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer_, &count);
+  runs_.clear();
+  for (unsigned i = 0; i < count; ++i) {
+    Font* drawing = &fonts.FontFor(font, span.bold, info[i].codepoint);
+    if (runs_.empty() || runs_.back().font != drawing) runs_.push_back({drawing, info[i].cluster});
+  }
+  for (size_t r = 0; r < runs_.size(); ++r) {
+    const size_t end = r + 1 < runs_.size() ? runs_[r + 1].begin : text.size();
+    Shape(*runs_[r].font, span, text.substr(runs_[r].begin, end - runs_[r].begin));
+  }
+}
+
 void TextLayouter::Layout(FontLibrary& fonts, const std::vector<TextSpan>& spans,
                           const TextLayoutSettings& settings, TextLayoutResult& out) {
   out.glyphs.clear();
@@ -56,7 +75,7 @@ void TextLayouter::Layout(FontLibrary& fonts, const std::vector<TextSpan>& spans
     while (!rest.empty()) {
       const size_t feed = rest.find('\n');
       const std::string_view piece = rest.substr(0, feed);
-      if (!piece.empty()) Shape(*font, span, piece);
+      if (!piece.empty()) ShapeWithFallbacks(fonts, *font, span, piece);
       if (feed == std::string_view::npos) break;
       font->SetPixelSize(span.size);
       const FontMetrics m = font->metrics();

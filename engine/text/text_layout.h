@@ -84,11 +84,19 @@ class TextLayouter {
     size_t begin, end;  // shaped glyphs
     float width, ascender, descender, height;
   };
+  struct Run {
+    Font* font;
+    size_t begin;  // byte offset in the piece
+  };
+  // Splits the piece into runs by the font that draws each character (the
+  // span's, or a fallback), then shapes each run.
+  void ShapeWithFallbacks(FontLibrary& fonts, Font& font, const TextSpan& span, std::string_view text);
   void Shape(Font& font, const TextSpan& span, std::string_view text);
 
   hb_buffer_t* buffer_;
   std::vector<Shaped> shaped_;
   std::vector<Line> lines_;
+  std::vector<Run> runs_;
 };
 
 }  // namespace engine

@@ -28,5 +28,5 @@ REFLECT_TYPE(engine::Text, engine::Graphic) {
   type.Field("supportRichText", &Text::supportRichText);
   type.Field("lineSpacing", &Text::lineSpacing);
   type.Field("horizontalOverflow", &Text::horizontalOverflow);
-  type.Operation("SetText", [](Text& t, const std::string& text) { t.text = text; });
+  type.Operation("SetText", [](Text& t, const std::string& text) { t.SetText(text); });
 }

@@ -1,10 +1,12 @@
 // Text layout with the shipped font: shaping of accented Latin and
-// Cyrillic, line breaks, alignment, line feeds.
+// Cyrillic, the fallback chain for characters a font lacks, line breaks,
+// alignment, line feeds.
 #include <gtest/gtest.h>
 
 #include "engine/testing/headless_world.h"
 #include "engine/text/font.h"
 #include "engine/text/font_library.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -75,6 +77,43 @@ TEST_F(TextLayoutTest, AlignsLinesWithoutTheirTrailingSpaces) {
   EXPECT_FLOAT_EQ(left.glyphs[0].pen.x, 0);
   EXPECT_NEAR(right.glyphs[0].pen.x, width - textWidth, 1);
   EXPECT_NEAR(centre.glyphs[0].pen.x, (width - textWidth) / 2, 1);
+}
+
+TEST_F(TextLayoutTest, CharactersTheFontLacksComeFromTheFallbackChain) {
+  // A folder with the shipped font and a lighter one that has no star.
+  test_support::TempDir dir("fonts");
+  const std::filesystem::path data = std::filesystem::path(TEST_SOURCE_DIR) / "engine/text/data";
+  std::filesystem::copy_file(std::filesystem::path(PROJECT_SOURCE_DIR) / "content/fonts/DejaVuSans.ttf",
+                             dir / "DejaVuSans.ttf");
+  std::filesystem::copy_file(data / "DejaVuSans-ExtraLight.ttf", dir / "DejaVuSans-ExtraLight.ttf");
+  fonts->SetFontFolder(dir.Path());
+  Font* light = fonts->Get("DejaVuSans-ExtraLight", false);
+  Font* sans = fonts->Get("DejaVuSans", false);
+  ASSERT_TRUE(light && sans && light != sans);
+  ASSERT_FALSE(light->HasGlyph(0x2605));
+
+  auto lay = [&] {
+    TextLayoutSettings settings;
+    settings.width = 1000;
+    settings.height = 100;
+    settings.fontName = "DejaVuSans-ExtraLight";
+    TextLayoutResult out;
+    fonts->layouter().Layout(*fonts, {TextSpan{"ж ★ж", 20}}, settings, out);
+    return out;
+  };
+  TextLayoutResult r = lay();
+  ASSERT_EQ(r.glyphs.size(), 4u);
+  const Font* expected[] = {light, light, sans, light};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(r.glyphs[i].font, expected[i]) << i;
+    EXPECT_NE(r.glyphs[i].glyph, 0u) << i;
+  }
+  // Without a chain the star keeps the text's font: its missing-glyph box.
+  fonts->SetFallbacks({});
+  r = lay();
+  ASSERT_EQ(r.glyphs.size(), 4u);
+  EXPECT_EQ(r.glyphs[2].font, light);
+  EXPECT_EQ(r.glyphs[2].glyph, 0u);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "../core/key_test_support.h"
 #include "engine/content/content_library.h"
 #include "engine/platform/system_language.h"
+#include "engine/reflect/reaction_list.h"
 #include "engine/ui/dropdown.h"
 #include "framework/ui/language_options.h"
 #include "framework/ui/localized_text.h"
@@ -135,6 +136,11 @@ TEST_F(LocalizationTest, TextsTranslateWhenTheyStartAndOnEveryChange) {
   EXPECT_EQ(label.text, "Level {0}");
   label.SetText("Score: 12");
   EXPECT_EQ(label.text, "Score: 12");
+  // The same through the registered operation, as an authored reaction writes it.
+  engine::ReactionList reactions;
+  ASSERT_TRUE(reactions.AddFixed(label, "SetText", engine::Value(std::string("menu.play"))));
+  reactions.Invoke();
+  EXPECT_EQ(label.text, "Spielen");
   Localization::SetLanguage("English");
   label.SetText("blank");
   EXPECT_EQ(label.text, "blank");
