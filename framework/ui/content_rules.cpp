@@ -46,7 +46,8 @@ std::string Quoted(const std::vector<std::string>& words) {
 
 // The first character of `text` that the fonts (the default one and its
 // fallback chain, regular or bold) do not draw, or -1.
-int FirstUndrawn(engine::FontLibrary& fonts, engine::Font* regular, engine::Font* bold, std::string_view text) {
+int FirstUndrawn(engine::FontLibrary& fonts, engine::Font* regular, engine::Font* bold,
+                 std::string_view text) {
   for (size_t pos = 0; pos < text.size();) {
     const int c = engine::utf8::Next(text, pos);
     if (c < 0) return 0xFFFD;
@@ -94,9 +95,9 @@ void CheckLanguageTables(const ContentLibrary& library, std::vector<engine::Cont
     for (const auto& [id, source] : everyId)
       if (!t.table->ContainsKey(id)) missingBySource[source->GetName()].push_back(id);
     for (const auto& [source, ids] : missingBySource)
-      problems.push_back({t.document->file, "fields._keys",
-                          "the " + t.table->GetName() + " table lacks " + Quoted(ids) + ", which " + source +
-                              " has"});
+      problems.push_back(
+          {t.document->file, "fields._keys",
+           "the " + t.table->GetName() + " table lacks " + Quoted(ids) + ", which " + source + " has"});
   }
 
   // Every text shows in the shipped fonts (checked when the content has them).

@@ -25,14 +25,15 @@ TEST(InterfaceContentRules, ReportEachProblemWithItsDocumentAndPlace) {
   std::vector<std::string> lines;
   std::istringstream in(errors.str());
   for (std::string line; std::getline(in, line);) lines.push_back(line);
-  EXPECT_THAT(lines, ::testing::UnorderedElementsAre(
-                         // The binding fails its own document.
-                         HasSubstr(dir + "stats.json: objects[0].components[1].fields.memberName: "),
-                         dir + "german.json: fields._keys: the German table lacks 'menu.quit', which English has",
-                         dir + "menu.json: objects[0].children[1].components[1].fields.key: no text "
-                               "'menu.options' in the language tables 'English', 'German'",
-                         HasSubstr(dir + "shop_popup.json: fields.popupType: no popup panel of type 'Shop' in "
-                                         "any template or scene")));
+  EXPECT_THAT(lines,
+              ::testing::UnorderedElementsAre(
+                  // The binding fails its own document.
+                  HasSubstr(dir + "stats.json: objects[0].components[1].fields.memberName: "),
+                  dir + "german.json: fields._keys: the German table lacks 'menu.quit', which English has",
+                  dir + "menu.json: objects[0].children[1].components[1].fields.key: no text "
+                        "'menu.options' in the language tables 'English', 'German'",
+                  HasSubstr(dir + "shop_popup.json: fields.popupType: no popup panel of type 'Shop' in "
+                                  "any template or scene")));
   EXPECT_THAT(out.str(), HasSubstr("6 documents, 1 failed, 3 problems between documents"));
 }
 
@@ -44,8 +45,9 @@ TEST(InterfaceContentRules, TablesWithoutEnglishAreReported) {
   std::vector<engine::ContentError> problems;
   CheckLanguageTables(library, problems);
   ASSERT_EQ(problems.size(), 1u);
-  EXPECT_EQ(problems[0].ToString(), kData + "bad_interface/german.json: name: there is no English table: "
-                                            "English is shown when the device's language has none");
+  EXPECT_EQ(problems[0].ToString(), kData +
+                                        "bad_interface/german.json: name: there is no English table: "
+                                        "English is shown when the device's language has none");
 }
 
 TEST(InterfaceContentRules, ATextTheShippedFontsCannotDrawIsReported) {

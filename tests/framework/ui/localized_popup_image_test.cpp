@@ -76,7 +76,8 @@ class LocalizedPopupImageTest : public test_support::GlTest {
   }
 
   engine::Text& AddText(engine::SceneObject& parent, engine::Rect rect, const std::string& content, int size,
-                        engine::Color color, engine::TextAnchor alignment = engine::TextAnchor::MiddleCenter) {
+                        engine::Color color,
+                        engine::TextAnchor alignment = engine::TextAnchor::MiddleCenter) {
     engine::SceneObject& o = MakeElement(w, "Text", parent, rect);
     engine::Text& text = o.AddComponent<engine::Text>();
     text.text = content;
