@@ -9,7 +9,8 @@ namespace engine {
 namespace {
 
 // alsa-lib's error handler (snd_lib_error_handler_t) and its setter.
-using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int err, const char* fmt, ...);
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int err, const char* fmt,
+                                  ...);
 using SetAlsaErrorHandler = int (*)(AlsaErrorHandler handler);
 
 thread_local std::vector<std::string>* tCollector = nullptr;
