@@ -414,10 +414,13 @@ int main(int argc, char** argv) {
     bouncer::InstallPreferenceStore(world);
     bouncer::ShowNoticeWhenSavingFails(world);
     bouncer::RunStartUpHooks(world);
-    bouncer::AddBootScene(world, options.fps);
+    // In a window the game's screens play; headless play builds its own run.
+    const bool windowed = !options.headless && options.audioOut.empty() && OpenWindow(window, options);
+    const bool screens = windowed || !options.screenshot.empty();
+    bouncer::AddBootScene(world, options.fps,
+                          screens ? bouncer::BootContent::Game : bouncer::BootContent::Placeholder);
     world.scenes().LoadScene(bouncer::kBootScene);
-    if (!options.headless && options.audioOut.empty() && OpenWindow(window, options))
-      return PlayWindowed(world, window, options);
+    if (windowed) return PlayWindowed(world, window, options);
     platform.screenWidth = options.width;
     platform.screenHeight = options.height;
     return PlayHeadless(world, options, offscreen);

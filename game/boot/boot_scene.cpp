@@ -13,6 +13,8 @@
 #include "framework/core/key.h"
 #include "framework/persistence/persistent_data.h"
 #include "game/boot/boot_view.h"
+#include "game/screens/game_screens.h"
+#include "game/screens/practice_runs.h"
 
 namespace bouncer {
 namespace {
@@ -60,15 +62,19 @@ void RunStartUpHooks(engine::World&) {
   });
 }
 
-void AddBootScene(engine::World& world, int targetFrameRate) {
-  world.scenes().AddSceneToBuild(kBootScene, [targetFrameRate](engine::Scene&) {
+void AddBootScene(engine::World& world, int targetFrameRate, BootContent content) {
+  world.scenes().AddSceneToBuild(kBootScene, [targetFrameRate, content](engine::Scene&) {
     engine::SceneObject& app = engine::SceneObject::Create("Application");
     app.AddComponent<Quillon::ApplicationManager>().targetFrameRate = targetFrameRate;
     app.AddComponent<Quillon::AssetManager>();
     engine::World::Current().objects().DontDestroyOnLoad(app);
-    engine::SceneObject& ball = engine::SceneObject::Create("Placeholder");
-    PlaceholderBouncer& bouncer = ball.AddComponent<PlaceholderBouncer>();
-    BuildBootView(ball, &bouncer.bounces);
+    if (content == BootContent::Game) {
+      BuildGameScreens(PracticeRuns(false));
+    } else {
+      engine::SceneObject& ball = engine::SceneObject::Create("Placeholder");
+      PlaceholderBouncer& bouncer = ball.AddComponent<PlaceholderBouncer>();
+      BuildBootView(ball, &bouncer.bounces);
+    }
     // The first theme's music, mixed by its own synced mixer.
     if (const engine::SceneObject* music = Quillon::AssetManager::Content().FindTemplate("Theme1Music"))
       engine::World::Current().objects().Instantiate(*music, &engine::SceneObject::Create("Music"));
