@@ -6,6 +6,14 @@ namespace engine {
 
 Material::Material(std::string shader) : shaderName(std::move(shader)) { SetName("Material"); }
 
+std::shared_ptr<Material> LitMaterial(const Color& color, float glossiness, const Color& emission) {
+  auto material = std::make_shared<Material>();
+  material->SetColor(color);
+  material->SetFloat("_Glossiness", glossiness);
+  if (emission.r > 0 || emission.g > 0 || emission.b > 0) material->SetColor("_EmissionColor", emission);
+  return material;
+}
+
 Material::Material(const Material& other)
     : Object(other),
       shaderName(other.shaderName),

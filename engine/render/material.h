@@ -63,4 +63,9 @@ class Material : public Object {
 // built-in primitives.
 std::shared_ptr<Material> DefaultMaterial();
 
+// A new lit ("Standard") material of that colour and glossiness, glowing
+// with `emission` when it is not black.
+std::shared_ptr<Material> LitMaterial(const Color& color, float glossiness,
+                                      const Color& emission = {0, 0, 0, 1});
+
 }  // namespace engine

@@ -9,11 +9,9 @@
 #include "engine/render/material.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/renderer.h"
-#include "engine/ui/canvas.h"
-#include "engine/ui/canvas_scaler.h"
-#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "engine/world/world.h"
+#include "game/screens/screen_ui.h"
 
 namespace bouncer {
 namespace {
@@ -23,13 +21,6 @@ using engine::SceneObject;
 using engine::Vector2;
 using engine::Vector3;
 
-std::shared_ptr<engine::Material> Lit(Color color, float glossiness) {
-  auto material = std::make_shared<engine::Material>();
-  material->SetColor(color);
-  material->SetFloat("_Glossiness", glossiness);
-  return material;
-}
-
 SceneObject& Shape(engine::PrimitiveType type, Vector3 position, Vector3 scale,
                    std::shared_ptr<engine::Material> material) {
   SceneObject& o = engine::CreatePrimitive(type);
@@ -37,23 +28,6 @@ SceneObject& Shape(engine::PrimitiveType type, Vector3 position, Vector3 scale,
   o.transform().SetLocalScale(scale);
   o.GetComponent<engine::MeshRenderer>()->SetSharedMaterial(std::move(material));
   return o;
-}
-
-engine::Text& Label(SceneObject& canvas, const std::string& name, Vector2 anchor, Vector2 position,
-                    Vector2 size, const std::string& content, int fontSize, Color color) {
-  SceneObject& o = SceneObject::Create(name);
-  o.SetParent(&canvas, false);
-  engine::RectTransform& rect = o.AddComponent<engine::RectTransform>();
-  rect.anchorMin = rect.anchorMax = rect.pivot = anchor;
-  rect.anchoredPosition = position;
-  rect.sizeDelta = size;
-  engine::Text& text = o.AddComponent<engine::Text>();
-  text.text = content;
-  text.fontSize = fontSize;
-  text.color = color;
-  text.alignment = engine::TextAnchor::MiddleCenter;
-  text.raycastTarget = false;
-  return text;
 }
 
 }  // namespace
@@ -95,12 +69,12 @@ void BuildBootView(SceneObject& ball, const int* bounces) {
   light.shadowStrength = 0.75f;
 
   // A row of tiles in two colours, a little apart, running into the fog.
-  auto warm = Lit({0.98f, 0.74f, 0.28f, 1}, 0.45f);
-  auto cool = Lit({0.32f, 0.64f, 0.98f, 1}, 0.45f);
+  auto warm = engine::LitMaterial({0.98f, 0.74f, 0.28f, 1}, 0.45f);
+  auto cool = engine::LitMaterial({0.32f, 0.64f, 0.98f, 1}, 0.45f);
   for (int i = 0; i < 14; ++i)
     Shape(engine::PrimitiveType::Cube, {(i % 2 ? 0.35f : -0.35f) * (i > 0), -0.15f, i * 2.4f},
           {1.7f, 0.3f, 1.7f}, i % 2 ? cool : warm);
-  auto pin = Lit({0.98f, 0.97f, 0.95f, 1}, 0.7f);
+  auto pin = engine::LitMaterial({0.98f, 0.97f, 0.95f, 1}, 0.7f);
   for (int i = 0; i < 3; ++i)
     Shape(engine::PrimitiveType::Cylinder, {-0.5f + 0.5f * i, 0.35f, 14 * 2.4f + 1}, {0.25f, 0.35f, 0.25f},
           pin);
@@ -108,26 +82,20 @@ void BuildBootView(SceneObject& ball, const int* bounces) {
   // The placeholder becomes the ball.
   ball.AddComponent<engine::MeshFilter>().sharedMesh =
       engine::SharedPrimitiveMesh(engine::PrimitiveType::Sphere);
-  auto skin = Lit({1, 0.36f, 0.30f, 1}, 0.8f);
+  auto skin = engine::LitMaterial({1, 0.36f, 0.30f, 1}, 0.8f);
   skin->SetColor("_EmissionColor", {0.10f, 0.02f, 0.01f, 1});
   ball.AddComponent<engine::MeshRenderer>().SetSharedMaterial(skin);
   ball.transform().SetLocalScale(Vector3(0.9f));
 
-  SceneObject& canvasObject = SceneObject::Create("Title Canvas");
-  canvasObject.AddComponent<engine::RectTransform>();
-  canvasObject.AddComponent<engine::Canvas>();
-  engine::CanvasScaler& scaler = canvasObject.AddComponent<engine::CanvasScaler>();
-  scaler.uiScaleMode = engine::ScaleMode::ScaleWithScreenSize;
-  scaler.referenceResolution = {540, 960};
-  scaler.matchWidthOrHeight = 0.5f;
+  SceneObject& canvasObject = AddScreenCanvas("Title Canvas");
   const Color ink{1, 1, 1, 1};
-  Label(canvasObject, "Title", {0.5f, 1}, {0, -90}, {520, 90}, "<b>BOUNCER</b>", 64, ink);
-  Label(canvasObject, "Subtitle", {0.5f, 1}, {0, -160}, {500, 40},
-        "Bounce along the row in time with the music", 20, {1, 1, 1, 0.85f});
-  engine::Text& count = Label(canvasObject, "Bounces", {0.5f, 0}, {0, 120}, {500, 40}, "", 24, ink);
+  AddLabel(canvasObject, "Title", {0.5f, 1}, {0, -90}, {520, 90}, "<b>BOUNCER</b>", 64, ink);
+  AddLabel(canvasObject, "Subtitle", {0.5f, 1}, {0, -160}, {500, 40},
+           "Bounce along the row in time with the music", 20, {1, 1, 1, 0.85f});
+  engine::Text& count = AddLabel(canvasObject, "Bounces", {0.5f, 0}, {0, 120}, {500, 40}, "", 24, ink);
   count.gameObject().AddComponent<CountLabel>().count = bounces;
-  Label(canvasObject, "Keys", {0.5f, 0}, {0, 40}, {520, 30}, "F11 full screen · F3 frame times · Esc quits",
-        15, {1, 1, 1, 0.7f});
+  AddLabel(canvasObject, "Keys", {0.5f, 0}, {0, 40}, {520, 30},
+           "F11 full screen · F3 frame times · Esc quits", 15, {1, 1, 1, 0.7f});
 }
 
 }  // namespace bouncer

@@ -32,7 +32,9 @@ float PlayerSteeringInput::GetAxis(std::string_view axis) {
 
 float PlayerSteeringInput::GetAxisRaw(std::string_view axis) { return GetAxis(axis); }
 bool PlayerSteeringInput::GetButton(std::string_view name) { return pad.GetButton(std::string(name)); }
-bool PlayerSteeringInput::GetButtonDown(std::string_view name) { return pad.GetButtonDown(std::string(name)); }
+bool PlayerSteeringInput::GetButtonDown(std::string_view name) {
+  return pad.GetButtonDown(std::string(name));
+}
 bool PlayerSteeringInput::GetButtonUp(std::string_view name) { return pad.GetButtonUp(std::string(name)); }
 
 }  // namespace bouncer

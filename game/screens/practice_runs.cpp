@@ -38,8 +38,7 @@ RunSource PracticeRuns(bool automatic) {
   source.make = [automatic](int level) -> std::unique_ptr<ScreenRun> {
     engine::World& world = engine::World::Current();
     const float speed = kFirstSpeed + kSpeedStep * static_cast<float>(level);
-    if (automatic)
-      return std::make_unique<ScreenRunOf<AutoplayRun>>(nullptr, world, kPracticeRow, speed);
+    if (automatic) return std::make_unique<ScreenRunOf<AutoplayRun>>(nullptr, world, kPracticeRow, speed);
     return std::make_unique<PlayerPracticeRun>(world, speed);
   };
   return source;

@@ -50,8 +50,8 @@ void RunScreens::Awake() {
   AddLabel(title, "Game", {0.5f, 1}, {0, -110}, {520, 90}, "<b>BOUNCER</b>", 64, kInk);
   levelLabel_ = &AddLabel(title, "Level", {0.5f, 1}, {0, -185}, {500, 44}, "", 28, kSoftInk);
   AddLabel(title, "Tap", {0.5f, 0}, {0, 210}, {500, 60}, std::string("<b>") + kTapToPlay + "</b>", 40, kInk);
-  AddLabel(title, "Hint", {0.5f, 0}, {0, 160}, {520, 36},
-           "Drag or use the arrow keys to land on every tile", 18, kSoftInk);
+  AddLabel(title, "Hint", {0.5f, 0}, {0, 160}, {520, 36}, "Drag or use the arrow keys to land on every tile",
+           18, kSoftInk);
 
   SceneObject& hud = AddLayer(canvas, "Run Screen");
   hud_ = &hud;

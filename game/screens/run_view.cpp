@@ -14,8 +14,8 @@
 #include "game/run/finish_tile.h"
 #include "game/run/player_movement.h"
 #include "game/run/scroll_map_generator.h"
-#include "game/run/shoot_tile.h"
 #include "game/run/scroll_tile.h"
+#include "game/run/shoot_tile.h"
 
 namespace bouncer {
 namespace {
@@ -32,14 +32,6 @@ constexpr int kSceneryPerSide = 9;
 constexpr float kSceneryGap = 6;
 constexpr float kSceneryBehind = -12;  // scenery further back than this goes to the front of the row
 constexpr float kPinFallSeconds = 0.45f;
-
-std::shared_ptr<engine::Material> Lit(Color color, float glossiness, Color emission = {0, 0, 0, 1}) {
-  auto material = std::make_shared<engine::Material>();
-  material->SetColor(color);
-  material->SetFloat("_Glossiness", glossiness);
-  if (emission.r > 0 || emission.g > 0 || emission.b > 0) material->SetColor("_EmissionColor", emission);
-  return material;
-}
 
 SceneObject& Shape(PrimitiveType type, SceneObject* parent, const std::string& name, Vector3 localPosition,
                    Vector3 scale, std::shared_ptr<engine::Material> material) {
@@ -80,16 +72,16 @@ engine::ParticleSystem& Burst(SceneObject& parent, const std::string& name, Colo
 }  // namespace
 
 void RunView::Awake() {
-  warm_ = Lit({0.98f, 0.72f, 0.26f, 1}, 0.45f);
-  cool_ = Lit({0.30f, 0.62f, 0.98f, 1}, 0.45f);
-  shoot_ = Lit({0.95f, 0.22f, 0.30f, 1}, 0.5f, {0.25f, 0.03f, 0.05f, 1});
-  finish_ = Lit({0.94f, 0.94f, 0.97f, 1}, 0.3f);
-  pin_ = Lit({0.99f, 0.97f, 0.92f, 1}, 0.7f);
-  skin_ = Lit({1, 0.36f, 0.30f, 1}, 0.8f, {0.10f, 0.02f, 0.01f, 1});
-  eyeWhite_ = Lit({1, 1, 1, 1}, 0.6f, {0.25f, 0.25f, 0.25f, 1});
-  pupil_ = Lit({0.05f, 0.05f, 0.08f, 1}, 0.9f);
-  rock_ = Lit({0.52f, 0.44f, 0.62f, 1}, 0.1f);
-  leaf_ = Lit({0.36f, 0.74f, 0.52f, 1}, 0.15f);
+  warm_ = engine::LitMaterial({0.98f, 0.72f, 0.26f, 1}, 0.45f);
+  cool_ = engine::LitMaterial({0.30f, 0.62f, 0.98f, 1}, 0.45f);
+  shoot_ = engine::LitMaterial({0.95f, 0.22f, 0.30f, 1}, 0.5f, {0.25f, 0.03f, 0.05f, 1});
+  finish_ = engine::LitMaterial({0.94f, 0.94f, 0.97f, 1}, 0.3f);
+  pin_ = engine::LitMaterial({0.99f, 0.97f, 0.92f, 1}, 0.7f);
+  skin_ = engine::LitMaterial({1, 0.36f, 0.30f, 1}, 0.8f, {0.10f, 0.02f, 0.01f, 1});
+  eyeWhite_ = engine::LitMaterial({1, 1, 1, 1}, 0.6f, {0.25f, 0.25f, 0.25f, 1});
+  pupil_ = engine::LitMaterial({0.05f, 0.05f, 0.08f, 1}, 0.9f);
+  rock_ = engine::LitMaterial({0.52f, 0.44f, 0.62f, 1}, 0.1f);
+  leaf_ = engine::LitMaterial({0.36f, 0.74f, 0.52f, 1}, 0.15f);
   BuildScenery();
 }
 
@@ -142,8 +134,8 @@ void RunView::BuildScenery() {
       SceneObject& column = Shape(PrimitiveType::Cylinder, &gameObject(), "Column",
                                   {x, height * 0.5f - 2.5f, static_cast<float>(i) * kSceneryGap},
                                   {0.9f, height * 0.5f + 1.25f, 0.9f}, rock_);
-      Shape(PrimitiveType::Sphere, &column, "Crown", {0, 1.05f, 0}, {2.2f, 0.7f / (height * 0.5f + 1.25f), 2.2f},
-            leaf_);
+      Shape(PrimitiveType::Sphere, &column, "Crown", {0, 1.05f, 0},
+            {2.2f, 0.7f / (height * 0.5f + 1.25f), 2.2f}, leaf_);
       scenery_.push_back(&column);
     }
 
@@ -185,8 +177,8 @@ void RunView::DressCharacter(PlayerMovement& character) {
                               engine::Vector3(kBallRadius * 2), skin_);
     // The eyes look back at the camera: the row comes towards the character.
     for (int side = -1; side <= 1; side += 2) {
-      SceneObject& eye = Shape(PrimitiveType::Sphere, &body, "Eye", {0.2f * static_cast<float>(side), 0.14f, -0.4f},
-                               Vector3(0.26f), eyeWhite_);
+      SceneObject& eye = Shape(PrimitiveType::Sphere, &body, "Eye",
+                               {0.2f * static_cast<float>(side), 0.14f, -0.4f}, Vector3(0.26f), eyeWhite_);
       Shape(PrimitiveType::Sphere, &eye, "Pupil", {0, 0, -0.32f}, Vector3(0.55f), pupil_);
     }
     body_ = &body;
@@ -196,8 +188,8 @@ void RunView::DressCharacter(PlayerMovement& character) {
   const float lift = kJumpHeight * 4 * c * (1 - c);
   const float squash = c < 0.1f || c > 0.9f ? 0.85f : 1.0f;
   body_->transform().SetLocalPosition({0, kBallRadius * squash + lift, 0});
-  body_->transform().SetLocalScale({kBallRadius * 2 / std::sqrt(squash), kBallRadius * 2 * squash,
-                                    kBallRadius * 2 / std::sqrt(squash)});
+  body_->transform().SetLocalScale(
+      {kBallRadius * 2 / std::sqrt(squash), kBallRadius * 2 * squash, kBallRadius * 2 / std::sqrt(squash)});
 }
 
 void RunView::WatchCharacter(PlayerMovement* character) {
@@ -239,8 +231,8 @@ void RunView::Topple(ScrollMapGenerator& generator) {
     if (SceneObject* pin = pins_.pins[i].get()) {
       const float side = static_cast<float>(i) - 1;
       pin->transform().SetLocalEulerAngles({80 * f, 0, -25 * side * f});
-      pin->transform().SetLocalPosition({(-0.5f + 0.5f * static_cast<float>(i)) * (1 + f), kTileTop + 0.4f - 0.2f * f,
-                                         0.2f + 0.5f * f});
+      pin->transform().SetLocalPosition(
+          {(-0.5f + 0.5f * static_cast<float>(i)) * (1 + f), kTileTop + 0.4f - 0.2f * f, 0.2f + 0.5f * f});
     }
 }
 

@@ -1,9 +1,9 @@
 // The game's flow on screen, played with the pointer: the first tap starts
 // the run, its end brings the end screen, and its buttons lead to another
 // try or the next level.
-#include <gtest/gtest.h>
-
 #include <algorithm>
+
+#include <gtest/gtest.h>
 
 #include "engine/input/keys.h"
 #include "game/screens/player_steering_input.h"

@@ -8,12 +8,12 @@
 #include "engine/ui/rect_transform.h"
 #include "game/run/player_movement.h"
 #include "game/run/scroll_map_generator.h"
+#include "game/run/scroll_tile.h"
 #include "game/screens/game_screens.h"
 #include "game/screens/practice_runs.h"
 #include "game/screens/run_screens.h"
 #include "game/screens/run_view.h"
 #include "game/screens/screen_ui.h"
-#include "game/run/scroll_tile.h"
 
 namespace bouncer::testing {
 
