@@ -4,7 +4,7 @@
 
 #include "engine/audio/sound_file.h"
 #include "engine/reflect/type_builder.h"
-#include "engine/world/world.h"
+#include "engine/world/content_file.h"
 
 namespace engine {
 
@@ -56,19 +56,11 @@ bool AudioClip::OnFieldsWritten(std::string& field, std::string& message) {
     message = "an audio clip needs a sound file";
     return false;
   }
-  // Documents can come from downloaded bundles: a clip may only name a file
-  // inside the content folder.
-  const std::filesystem::path relative(file);
-  const bool escapes =
-      std::any_of(relative.begin(), relative.end(), [](const auto& part) { return part == ".."; });
-  if (relative.is_absolute() || relative.has_root_name() || escapes) {
+  std::filesystem::path path;
+  if (!ContentFilePath(file, path, message)) {
     field = "file";
-    message = "'" + file + "' is not a path inside the content folder";
     return false;
   }
-  std::filesystem::path path = relative;
-  if (World* world = World::TryCurrent(); world && !world->platform().dataPath.empty())
-    path = std::filesystem::path(world->platform().dataPath) / relative;
   std::string error;
   if (!Load(path, error)) {
     field = "file";

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/reflect/type_builder.h"
+#include "engine/world/content_file.h"
+
 namespace engine {
 
 std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture2D> texture, const PixelRect& rect,
@@ -42,6 +45,10 @@ std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture2D> texture, std::
 }
 
 void Sprite::SetBorder(Vector4 border) {
+  if (!texture_) {  // an authored sprite before its image: fitted once it is loaded
+    border_ = border;
+    return;
+  }
   border = glm::max(border, Vector4(0));
   if (!std::isfinite(border.x + border.y + border.z + border.w)) border = Vector4(0);
   border.x = std::min(border.x, rect_.width);
@@ -57,9 +64,34 @@ Vector2 Sprite::uvMax() const {
   return {(rect_.x + rect_.width) / texture_->width(), (rect_.y + rect_.height) / texture_->height()};
 }
 
+bool Sprite::OnFieldsWritten(std::string& field, std::string& message) {
+  field = "file";
+  std::filesystem::path path;
+  if (!ContentFilePath(file, path, message)) return false;
+  std::shared_ptr<Texture2D> texture = LoadTexture(path, message);
+  if (!texture) return false;
+  if (!(pixelsPerUnit_ > 0) || !std::isfinite(pixelsPerUnit_)) {
+    field = "pixelsPerUnit";
+    message = "pixels per unit must be above 0";
+    return false;
+  }
+  texture_ = std::move(texture);
+  rect_ = {0, 0, static_cast<float>(texture_->width()), static_cast<float>(texture_->height())};
+  SetBorder(border_);
+  return true;
+}
+
 std::shared_ptr<Sprite> LoadSprite(const std::filesystem::path& path, std::string& error) {
   auto texture = LoadTexture(path, error);
   return texture ? Sprite::Create(std::move(texture), error) : nullptr;
 }
 
 }  // namespace engine
+
+REFLECT_TYPE(engine::Sprite, engine::Asset) {
+  using engine::Sprite;
+  type.Field("file", &Sprite::file);
+  type.Property("pivot", &Sprite::pivot, &Sprite::SetPivot);
+  type.Property("pixelsPerUnit", &Sprite::pixelsPerUnit, &Sprite::SetPixelsPerUnit);
+  type.Property("border", &Sprite::border, &Sprite::SetBorder);
+}

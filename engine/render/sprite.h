@@ -1,11 +1,17 @@
 #pragma once
 // Sprites: a rectangle of a texture drawn as a flat image, with a pivot and
 // a scale from pixels to world units.
+//
+// A sprite is also an authored asset (icons, titles): its document names a
+// PNG file inside the content folder and the whole image becomes the sprite,
+// with the authored pivot, pixelsPerUnit and 9-slice border:
+//   { "kind": "asset", "type": "engine::Sprite", "name": "CoinIcon",
+//     "fields": { "file": "images/coin.png", "border": [4, 4, 4, 4] } }
 #include <filesystem>
 #include <memory>
 #include <string>
 
-#include "engine/core/object.h"
+#include "engine/core/asset.h"
 #include "engine/core/types.h"
 #include "engine/render/texture.h"
 
@@ -17,8 +23,10 @@ struct PixelRect {
   friend bool operator==(const PixelRect&, const PixelRect&) = default;
 };
 
-class Sprite : public Object {
+class Sprite : public Asset {
  public:
+  std::string file;  // authored: the image file, relative to the content folder
+
   std::string_view TypeName() const override { return "Sprite"; }
 
   // Answers null with `error` when there is no texture, the rectangle is
@@ -37,8 +45,15 @@ class Sprite : public Object {
   // The 9-slice borders in pixels: left, bottom, right, top. A sliced image
   // keeps the border parts at their size and stretches the middle.
   Vector4 border() const { return border_; }
-  // Kept within the rectangle (negative parts become 0).
+  // Kept within the rectangle (negative parts become 0); an authored
+  // sprite's border is fitted once its image is loaded.
   void SetBorder(Vector4 border);
+  void SetPivot(Vector2 pivot) { pivot_ = pivot; }
+  void SetPixelsPerUnit(float pixelsPerUnit) { pixelsPerUnit_ = pixelsPerUnit; }
+
+  // An authored sprite: loads `file` as its texture (the whole image is the
+  // rectangle) and keeps the authored border within it.
+  bool OnFieldsWritten(std::string& field, std::string& message) override;
   // Texture coordinates of the rectangle's corners.
   Vector2 uvMin() const;
   Vector2 uvMax() const;

@@ -260,6 +260,12 @@ REFLECT_TYPE(PopupBuilder, Quillon::Key) {
   type.Field("priority", &PopupBuilder::priority);
   type.Field("title", &PopupBuilder::title);
   type.Field("message", &PopupBuilder::message);
+  // An authored icon is a sprite asset, which the asset registry keeps.
+  type.Property(
+      "icon", [](const PopupBuilder& b) { return engine::Ref<engine::Sprite>(b.icon.get()); },
+      [](PopupBuilder& b, engine::Ref<engine::Sprite> sprite) {
+        b.icon = std::shared_ptr<engine::Sprite>(std::shared_ptr<engine::Sprite>{}, sprite.get());
+      });
   type.Field("audio", &PopupBuilder::audio);
   type.Field("additionalContent", &PopupBuilder::additionalContent);
   type.Field("showConfirm", &PopupBuilder::showConfirm);

@@ -7,7 +7,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "engine/content/content_library.h"
+#include "engine/render/png_file.h"
 #include "engine/render/sprite.h"
+#include "engine/testing/headless_world.h"
+#include "support/temp_dir.h"
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -127,6 +131,48 @@ TEST(Sprite, CoversARectangleOfItsTexture) {
   EXPECT_EQ(error, "pixels per unit must be above 0");
   EXPECT_EQ(Sprite::Create(nullptr, error), nullptr);
   EXPECT_EQ(error, "a sprite needs a texture");
+}
+
+TEST(Sprite, AuthoredSpritesLoadTheirImageFromTheContentFolder) {
+  test_support::TempDir dir("sprites");
+  std::string error;
+  ASSERT_TRUE(WritePng(dir / "icon.png", RgbaImage{8, 4, std::vector<uint8_t>(8 * 4 * 4, 255)}, error));
+  HeadlessWorld h;
+  h->platform().dataPath = dir.Path().string();
+  auto sprite = [](const std::string& fields) {
+    return R"({ "kind": "asset", "type": "engine::Sprite", "name": "Icon", "fields": )" + fields + " }";
+  };
+  {
+    AssetRegistry assets;
+    ContentLibrary library{h.world(), assets};
+    ASSERT_THAT(library.Load({{"icon.json", sprite(R"({ "file": "icon.png", "pixelsPerUnit": 4,
+      "pivot": [0, 1], "border": [2, 1, 9, 1] })")}}),
+                ::testing::IsEmpty());
+    const Sprite* icon = assets.Find<Sprite>("Icon");
+    ASSERT_TRUE(icon && icon->texture());
+    EXPECT_EQ(icon->rect(), (PixelRect{0, 0, 8, 4}));
+    EXPECT_EQ(icon->size(), Vector2(2, 1));
+    EXPECT_EQ(icon->pivot(), Vector2(0, 1));
+    EXPECT_EQ(icon->border(), Vector4(2, 1, 6, 1));  // fitted into the image
+  }
+  struct Case {
+    const char* fields;
+    const char* error;
+  };
+  for (const Case& c : {
+           Case{R"({ "file": "../icon.png" })", "'../icon.png' is not a path inside the content folder"},
+           Case{R"({ "file": "/etc/icon.png" })", "'/etc/icon.png' is not a path inside the content folder"},
+           Case{R"({ "file": "missing.png" })", "missing.png"},
+           Case{R"({ "file": "icon.png", "pixelsPerUnit": 0 })", "pixels per unit must be above 0"},
+           Case{R"({})", "no file is named"},
+       }) {
+    AssetRegistry assets;
+    ContentLibrary library{h.world(), assets};
+    auto errors = library.Load({{"icon.json", sprite(c.fields)}});
+    ASSERT_EQ(errors.size(), 1u) << c.fields;
+    EXPECT_THAT(errors[0].ToString(), ::testing::HasSubstr(c.error)) << c.fields;
+    EXPECT_EQ(assets.size(), 0u);
+  }
 }
 
 TEST(Texture, PixelEditsRaiseTheVersion) {

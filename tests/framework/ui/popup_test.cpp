@@ -7,7 +7,9 @@
 
 #include "../core/key_test_support.h"
 #include "engine/content/content_library.h"
+#include "engine/render/png_file.h"
 #include "framework/core/application_manager.h"
+#include "support/temp_dir.h"
 
 namespace Quillon::UI {
 namespace {
@@ -158,6 +160,34 @@ TEST(PopupContent, ABuilderWithoutAPanelTypeFailsItsDocument) {
     "name": "NoMoney", "fields": { "id": 77, "title": "popup.not_enough_money" } })"}});
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_THAT(errors[0].ToString(), HasSubstr("fields.popupType"));
+}
+
+TEST(PopupContent, AnAuthoredIconIsASpriteAssetThePanelShows) {
+  test_support::TempDir dir("popup");
+  std::string error;
+  ASSERT_TRUE(
+      engine::WritePng(dir / "coin.png", engine::RgbaImage{4, 4, std::vector<uint8_t>(64, 200)}, error));
+  engine::HeadlessWorld h;
+  h->platform().dataPath = dir.Path().string();
+  engine::AssetRegistry assets;
+  engine::ContentLibrary library{h.world(), assets};
+  ASSERT_THAT(library.Load({{"coin.json", R"({ "kind": "asset", "type": "engine::Sprite", "name": "Coin",
+    "fields": { "file": "coin.png" } })"},
+                            {"popup.json", R"({ "kind": "asset", "type": "Quillon::UI::PopupBuilder",
+    "name": "NoMoney", "fields": { "id": 77, "popupType": "Notice", "icon": { "asset": "Coin" } } })"}}),
+              ::testing::IsEmpty());
+  auto* builder = assets.Find<PopupBuilder>("NoMoney");
+  ASSERT_TRUE(builder && builder->Icon());
+  EXPECT_EQ(builder->Icon().get(), assets.Find<engine::Sprite>("Coin"));
+
+  engine::SceneObject& panel = h.CreateObject("Panel");
+  Popup& popup = panel.AddComponent<Popup>();
+  engine::SceneObject& iconObject = h.CreateObject("Icon");
+  iconObject.SetParent(&panel, false);
+  popup.icon = engine::Ref<engine::Image>(&iconObject.AddComponent<engine::Image>());
+  popup.Show(*builder);
+  EXPECT_TRUE(iconObject.activeSelf());
+  EXPECT_EQ(popup.icon->sprite.get(), builder->Icon().get());
 }
 
 }  // namespace
