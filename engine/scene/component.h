@@ -38,7 +38,17 @@ enum HookBits : uint8_t {
   kHookLateUpdate = 4,
   kHookTrigger = 8,     // overrides one of the OnTrigger callbacks
   kHookCollision = 16,  // overrides one of the OnCollision callbacks
+  // Lifecycle callbacks that activation and deactivation call only when the
+  // class overrides them: a component without them is enabled and disabled
+  // by its flags alone. One with neither Start nor LateUpdate is started when
+  // first enabled instead of waiting in the start queue: the start pass runs
+  // before every FixedUpdate and Update pass that could reach it, so nothing
+  // can tell the difference (a LateUpdate could: it waits for the start).
+  kHookOnEnable = 32,
+  kHookStart = 64,
+  kHookOnDisable = 128,
 };
+inline constexpr uint8_t kLifecycleHooks = kHookOnEnable | kHookStart | kHookOnDisable;
 
 class Component : public Object {
  public:
@@ -74,7 +84,9 @@ class Component : public Object {
   virtual bool OnFieldsWritten(std::string& /*field*/, std::string& /*message*/) { return true; }
 
   virtual std::unique_ptr<Component> Clone() const = 0;
-  virtual uint8_t Hooks() const { return 0; }
+  // The hooks the class overrides (HookBits). A class that does not derive
+  // through ComponentOf is called for every lifecycle callback.
+  virtual uint8_t Hooks() const { return kLifecycleHooks; }
   std::string_view TypeName() const override { return "Component"; }
 
   bool enabled() const { return enabled_; }
@@ -126,6 +138,7 @@ class Component : public Object {
   bool enabledNotified_ = false;  // OnEnable ran and OnDisable has not
   bool destroyQueued_ = false;
   bool destroyed_ = false;  // OnDestroy ran
+  uint8_t hooks_ = 0;       // Hooks(), read once when the component first wakes
   int32_t hookSlot_[3] = {-1, -1, -1};
   uint32_t routineCount_ = 0;
   uint32_t invokeCount_ = 0;
@@ -149,6 +162,9 @@ constexpr uint8_t HookMaskOf() {
                 !std::is_same_v<decltype(&Self::OnCollisionStay), CollisionHook> ||
                 !std::is_same_v<decltype(&Self::OnCollisionExit), CollisionHook>)
     mask |= kHookCollision;
+  if constexpr (!std::is_same_v<decltype(&Self::OnEnable), void (Component::*)()>) mask |= kHookOnEnable;
+  if constexpr (!std::is_same_v<decltype(&Self::Start), void (Component::*)()>) mask |= kHookStart;
+  if constexpr (!std::is_same_v<decltype(&Self::OnDisable), void (Component::*)()>) mask |= kHookOnDisable;
   return mask;
 }
 }  // namespace detail

@@ -11,10 +11,10 @@ SceneObject::SceneObject(std::string name) { SetName(std::move(name)); }
 
 SceneObject::SceneObject(const SceneObject& other)
     : Object(other),
-      transform_(other.transform_, *this),
-      tag_(other.tag_),
       layer_(other.layer_),
-      activeSelf_(other.activeSelf_) {}
+      activeSelf_(other.activeSelf_),
+      transform_(other.transform_, *this),
+      tag_(other.tag_) {}
 
 SceneObject::~SceneObject() {
   // Children and components die with their owner; empty refs to this object

@@ -145,8 +145,9 @@ class SceneObject final : public Object {
   bool ComputeActiveInHierarchy() const;
   void SetSceneRecursive(Scene* scene);
 
-  Transform transform_{*this};
-  std::string tag_ = "Untagged";
+  // What activation walks reads comes first, next to the object's header,
+  // so that a walk touches few cache lines per object; the placement and the
+  // tag follow.
   int layer_ = 0;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;
@@ -154,8 +155,10 @@ class SceneObject final : public Object {
   bool destroying_ = false;
   Scene* scene_ = nullptr;
   SceneObject* parent_ = nullptr;
-  std::vector<std::unique_ptr<SceneObject>> children_;
   std::vector<std::unique_ptr<Component>> components_;
+  std::vector<std::unique_ptr<SceneObject>> children_;
+  Transform transform_{*this};
+  std::string tag_ = "Untagged";
 };
 
 template <class T>

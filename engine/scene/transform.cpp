@@ -77,6 +77,30 @@ void Transform::SetRotation(const Quaternion& world) {
 
 void Transform::SetEulerAngles(const Vector3& d) { SetRotation(FromEulerDegrees(d)); }
 
+void Transform::SetPositionAndRotation(const Vector3& world, const Quaternion& rotation) {
+  Transform* p = parent();
+  if (!p) {
+    localPosition_ = world;
+    localRotation_ = rotation;
+  } else if (!p->parent()) {
+    // Under a root (a pool, a spawn parent), most often one that neither
+    // rotates nor scales; otherwise one inverse serves both.
+    if (p->localRotation_ == Quaternion(1, 0, 0, 0) && p->localScale_ == Vector3(1)) {
+      localPosition_ = world - p->localPosition_;
+      localRotation_ = rotation;
+      Touch();
+      return;
+    }
+    const Quaternion undo = glm::inverse(p->localRotation_);
+    localPosition_ = (undo * (world - p->localPosition_)) / p->localScale_;
+    localRotation_ = undo * rotation;
+  } else {
+    localPosition_ = p->InverseTransformPoint(world);
+    localRotation_ = glm::inverse(p->rotation()) * rotation;
+  }
+  Touch();
+}
+
 Vector3 Transform::TransformPoint(const Vector3& local) const {
   return Vector3(localToWorldMatrix() * glm::vec4(local, 1));
 }

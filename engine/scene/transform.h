@@ -67,6 +67,9 @@ class Transform final : public Object {
   void SetPosition(const Vector3& world);
   void SetRotation(const Quaternion& world);
   void SetEulerAngles(const Vector3& degrees);
+  // Both at once, walking the parents once: the same result as SetPosition
+  // then SetRotation.
+  void SetPositionAndRotation(const Vector3& world, const Quaternion& rotation);
 
   glm::mat4 localMatrix() const;
   glm::mat4 localToWorldMatrix() const;

@@ -35,7 +35,7 @@ void Lifecycle::RunHooks(HookList list) {
 }
 
 void Lifecycle::RegisterHooks(Component& c) {
-  const uint8_t mask = c.Hooks();
+  const uint8_t mask = c.hooks_;
   for (int i = 0; i < kHookListCount; ++i) {
     if (!(mask & HookBit(i)) || c.hookSlot_[i] >= 0) continue;
     c.hookSlot_[i] = static_cast<int32_t>(hooks_[i].size());
@@ -86,35 +86,50 @@ void Lifecycle::RunPendingStarts() {
   }
 }
 
-void Lifecycle::AwakeAndEnable(Component& c) {
-  Ref<Component> alive(&c);
+bool Lifecycle::AwakeAndEnable(Component& c) {
   if (!c.awoken_) {
     c.awoken_ = true;
+    c.hooks_ = c.Hooks();
+    Ref<Component> alive(&c);
     Guarded(c, [&c] { c.Awake(); });
-    if (!alive) return;
+    if (alive) ActivateComponent(c);
+    return true;
   }
-  ActivateComponent(c);
+  return ActivateComponent(c);
 }
 
-void Lifecycle::ActivateComponent(Component& c) {
-  if (!c.awoken_) {
-    AwakeAndEnable(c);
-    return;
-  }
-  if (!c.enabled_ || c.enabledNotified_ || c.destroyed_ || !c.owner_->activeInHierarchy_) return;
+bool Lifecycle::ActivateComponent(Component& c) {
+  if (!c.awoken_) return AwakeAndEnable(c);
+  if (!c.enabled_ || c.enabledNotified_ || c.destroyed_ || !c.owner_->activeInHierarchy_) return false;
   c.enabledNotified_ = true;
   RegisterHooks(c);
-  Guarded(c, [&c] { c.OnEnable(); });
-  if (!c.started_) QueueStart(c);
+  bool called = false;
+  if (c.hooks_ & kHookOnEnable) {
+    Guarded(c, [&c] { c.OnEnable(); });
+    called = true;
+  }
+  if (!c.started_) {
+    if (c.hooks_ & (kHookStart | kHookLateUpdate)) QueueStart(c);
+    else c.started_ = true;
+  }
+  return called;
 }
 
-void Lifecycle::DeactivateComponent(Component& c, bool objectDeactivating) {
+bool Lifecycle::DeactivateComponent(Component& c, bool objectDeactivating) {
+  bool called = false;
   if (c.enabledNotified_) {
     c.enabledNotified_ = false;
     UnregisterHooks(c);
-    Guarded(c, [&c] { c.OnDisable(); });
+    if (c.hooks_ & kHookOnDisable) {
+      Guarded(c, [&c] { c.OnDisable(); });
+      called = true;
+    }
   }
-  if (objectDeactivating && c.routineCount_ > 0) world_.routines().StopAll(c);
+  if (objectDeactivating && c.routineCount_ > 0) {
+    world_.routines().StopAll(c);
+    called = true;
+  }
+  return called;
 }
 
 void Lifecycle::NotifyDestroyed(Component& c) {
@@ -142,18 +157,28 @@ void Lifecycle::RefreshActive(SceneObject& object) {
   }
 }
 
+// The marking walk asks for the memory that the notifying walk reads next (the
+// children's and the components' state), so that the misses of a copy that
+// was idle overlap instead of coming one after the other.
+void Lifecycle::PrefetchState(const SceneObject& object) {
+  for (const auto& c : object.components_) __builtin_prefetch(&c->enabled_);
+  for (const auto& child : object.children_) __builtin_prefetch(&child->activeSelf_);
+}
+
 void Lifecycle::MarkActive(SceneObject& object) {
   object.activeInHierarchy_ = true;
+  PrefetchState(object);
   for (auto& child : object.children_)
     if (child->ComputeActiveInHierarchy()) MarkActive(*child);
 }
 
+// The object is looked up again only after a callback ran: one that ran no
+// callback cannot have destroyed or moved anything.
 void Lifecycle::NotifyActivated(SceneObject& object) {
-  Ref<SceneObject> alive(&object);
+  const Ref<SceneObject> alive(&object);
   for (size_t i = 0; i < object.components_.size(); ++i) {
     if (!object.activeInHierarchy_) return;
-    AwakeAndEnable(*object.components_[i]);
-    if (!alive) return;
+    if (AwakeAndEnable(*object.components_[i]) && !alive) return;
   }
   for (size_t i = 0; i < object.children_.size(); ++i) {
     if (!object.activeInHierarchy_) return;
@@ -170,16 +195,15 @@ void Lifecycle::Deactivate(SceneObject& object) {
 
 void Lifecycle::MarkInactive(SceneObject& object) {
   object.activeInHierarchy_ = false;
+  PrefetchState(object);
   for (auto& child : object.children_)
     if (child->activeInHierarchy_) MarkInactive(*child);
 }
 
 void Lifecycle::NotifyDeactivated(SceneObject& object) {
   Ref<SceneObject> alive(&object);
-  for (size_t i = 0; i < object.components_.size(); ++i) {
-    DeactivateComponent(*object.components_[i], true);
-    if (!alive) return;
-  }
+  for (size_t i = 0; i < object.components_.size(); ++i)
+    if (DeactivateComponent(*object.components_[i], true) && !alive) return;
   for (size_t i = 0; i < object.children_.size(); ++i) {
     NotifyDeactivated(*object.children_[i]);
     if (!alive) return;

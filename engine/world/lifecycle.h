@@ -63,9 +63,10 @@ class Lifecycle {
   void Deactivate(SceneObject& object);
 
   void ComponentAdded(Component& c);
-  void ActivateComponent(Component& c);
+  // Both answer whether a callback ran (which may have changed the scene).
+  bool ActivateComponent(Component& c);
   // Disables; with objectDeactivating its routines stop too.
-  void DeactivateComponent(Component& c, bool objectDeactivating);
+  bool DeactivateComponent(Component& c, bool objectDeactivating);
   // OnDestroy, once, if Awake ran.
   void NotifyDestroyed(Component& c);
 
@@ -79,9 +80,10 @@ class Lifecycle {
   void Clear();
 
  private:
+  static void PrefetchState(const SceneObject& object);
   void MarkInactive(SceneObject& object);
   void NotifyDeactivated(SceneObject& object);
-  void AwakeAndEnable(Component& c);
+  bool AwakeAndEnable(Component& c);
   void QueueStart(Component& c);
   void RegisterHooks(Component& c);
   template <void (Component::*Hook)()>

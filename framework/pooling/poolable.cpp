@@ -39,8 +39,7 @@ void Poolable::Spawn(Pool& pool) {
 }
 
 void Poolable::Spawn(Pool& pool, const engine::Vector3& position, const engine::Quaternion& rotation) {
-  transform().SetPosition(position);
-  transform().SetRotation(rotation);
+  transform().SetPositionAndRotation(position, rotation);
   Spawn(pool);
 }
 

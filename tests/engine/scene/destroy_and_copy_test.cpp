@@ -182,6 +182,39 @@ TEST(Transform, ReparentingKeepsWorldPlacementOrLocal) {
   EXPECT_NEAR(local.transform().eulerAngles().y, 90, 1e-3);
 }
 
+// Placing in one step gives what placing position, then rotation, gives,
+// under every kind of parent chain.
+TEST(Transform, PositionAndRotationAtOnceMatchTheTwoSteps) {
+  HeadlessWorld h;
+  SceneObject& plain = h.CreateObject("Plain");
+  SceneObject& turned = h.CreateObject("Turned");
+  turned.transform().SetPosition({10, 0, -4});
+  turned.transform().SetLocalScale({2, 1, 0.5f});
+  turned.transform().SetLocalEulerAngles({0, 90, 30});
+  SceneObject& inner = h.CreateObject("Inner");
+  inner.SetParent(&turned, false);
+  inner.transform().SetLocalPosition({0, 3, 0});
+  inner.transform().SetLocalEulerAngles({45, 0, 0});
+  const Vector3 position{1, 2, 3};
+  const Quaternion rotation = glm::angleAxis(0.7f, glm::normalize(Vector3(1, 2, 0)));
+  for (SceneObject* parent : {static_cast<SceneObject*>(nullptr), &plain, &turned, &inner}) {
+    SCOPED_TRACE(parent ? parent->GetName() : "no parent");
+    SceneObject& twoSteps = h.CreateObject("Two");
+    SceneObject& oneStep = h.CreateObject("One");
+    if (parent) {
+      twoSteps.SetParent(parent, false);
+      oneStep.SetParent(parent, false);
+    }
+    twoSteps.transform().SetPosition(position);
+    twoSteps.transform().SetRotation(rotation);
+    oneStep.transform().SetPositionAndRotation(position, rotation);
+    EXPECT_NEAR(glm::length(oneStep.transform().localPosition() - twoSteps.transform().localPosition()), 0,
+                1e-5);
+    EXPECT_NEAR(glm::length(oneStep.transform().position() - position), 0, 1e-4);
+    EXPECT_NEAR(std::abs(glm::dot(oneStep.transform().rotation(), rotation)), 1, 1e-5);
+  }
+}
+
 TEST(Refs, DestroyedObjectComparesEqualToNone) {
   Ref<SceneObject> ref;
   {

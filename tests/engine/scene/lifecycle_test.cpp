@@ -72,6 +72,56 @@ TEST_F(Lifecycle, ComponentAddedDuringUpdateStartsBeforeItsFirstUpdate) {
               ElementsAre("A.Awake", "A.OnEnable", "A.Start", "A.FixedUpdate", "A.Update", "A.LateUpdate"));
 }
 
+// Components that lack some callbacks skip them, and those without Start or
+// LateUpdate skip the start queue; the frame order must not show it.
+class UpdateOnly : public ComponentOf<UpdateOnly> {
+ public:
+  Journal* journal = nullptr;
+  void FixedUpdate() override { journal->push_back(gameObject().GetName() + ".FixedUpdate"); }
+  void Update() override { journal->push_back(gameObject().GetName() + ".Update"); }
+};
+class LateOnly : public ComponentOf<LateOnly> {
+ public:
+  Journal* journal = nullptr;
+  void LateUpdate() override { journal->push_back(gameObject().GetName() + ".LateUpdate"); }
+};
+class Silent : public ComponentOf<Silent> {};
+
+TEST_F(Lifecycle, ComponentsWithoutStartKeepTheFrameOrder) {
+  SceneObject& host = h.CreateObject("A");
+  Recorder& r = host.AddComponent<Recorder>(&journal);
+  Silent* silent = nullptr;
+  r.onUpdate = [&](Recorder&) {
+    if (silent) return;
+    h.CreateObject("U").AddComponent<UpdateOnly>().journal = &journal;
+    h.CreateObject("L").AddComponent<LateOnly>().journal = &journal;
+    silent = &h.CreateObject("S").AddComponent<Silent>();
+  };
+  journal.clear();
+  h.Step();  // added during the update pass: none of them runs in this frame
+  EXPECT_THAT(journal, ElementsAre("A.Start", "A.FixedUpdate", "A.Update", "A.LateUpdate"));
+  journal.clear();
+  h.Step();
+  EXPECT_THAT(journal, ElementsAre("A.FixedUpdate", "U.FixedUpdate", "A.Update", "U.Update", "A.LateUpdate",
+                                   "L.LateUpdate"));
+  ASSERT_NE(silent, nullptr);
+  EXPECT_TRUE(silent->isActiveAndEnabled());
+  silent->gameObject().SetActive(false);
+  EXPECT_FALSE(silent->isActiveAndEnabled());
+  silent->gameObject().SetActive(true);
+  EXPECT_TRUE(silent->isActiveAndEnabled());
+
+  // Added before the frame's passes: all three run in that frame, the late
+  // one after the start pass.
+  SceneObject& early = h.CreateObject("E");
+  early.AddComponent<UpdateOnly>().journal = &journal;
+  early.AddComponent<LateOnly>().journal = &journal;
+  journal.clear();
+  h.Step();
+  EXPECT_THAT(journal, ElementsAre("A.FixedUpdate", "U.FixedUpdate", "E.FixedUpdate", "A.Update", "U.Update",
+                                   "E.Update", "A.LateUpdate", "L.LateUpdate", "E.LateUpdate"));
+}
+
 TEST_F(Lifecycle, AwakeOfASceneSeesTheWholeScene) {
   SceneObject* seen = nullptr;
   h.AddScene("Level", [&](Scene&) {
