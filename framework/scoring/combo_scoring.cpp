@@ -96,17 +96,30 @@ void ComboActivate::OnDestroy() {
 }
 
 void ComboEvents::Awake() {
-  if (ComboScoring* c = combo.get())
-    updated_ = c->onComboUpdated.Subscribe([this] {
-      ComboScoring* c = combo.get();
-      if (!c) return;
-      if (c->CurrentCombo() != current && c->CurrentCombo() == c->maxCombo) onComboMaxed.Invoke();
-      current = c->CurrentCombo();
-    });
+  if (ComboScoring* c = combo.get()) {
+    updated_ = c->onComboUpdated.Subscribe([this] { ComboUpdated(); });
+    cancelled_ = c->onComboCancel.Subscribe([this] { ComboCancelled(); });
+  }
+}
+
+void ComboEvents::ComboUpdated() {
+  ComboScoring* c = combo.get();
+  if (!c) return;
+  if (c->CurrentCombo() != current && c->CurrentCombo() == c->maxCombo) onComboMaxed.Invoke();
+  beforeLastChange_ = current;
+  current = c->CurrentCombo();
+}
+
+void ComboEvents::ComboCancelled() {
+  ComboScoring* c = combo.get();
+  if (c && c->CurrentCombo() != beforeLastChange_) onComboReset.Invoke();
 }
 
 void ComboEvents::OnDestroy() {
-  if (ComboScoring* c = combo.get()) c->onComboUpdated.Unsubscribe(updated_);
+  if (ComboScoring* c = combo.get()) {
+    c->onComboUpdated.Unsubscribe(updated_);
+    c->onComboCancel.Unsubscribe(cancelled_);
+  }
 }
 
 }  // namespace Quillon::Scoring

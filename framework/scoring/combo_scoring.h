@@ -69,7 +69,10 @@ class ComboActivate : public engine::ComponentOf<ComboActivate> {
   engine::CallbackToken token_{};
 };
 
-// Runs `onComboMaxed` when the count reaches the maximum.
+// Runs `onComboMaxed` when the count reaches the maximum, and `onComboReset`
+// when a running chain is cancelled. A cancel resets the chain first, and that
+// reset's count change already brings `current` to 0; so the cancel compares
+// with the count the chain had before that reset, not with `current`.
 class ComboEvents : public engine::ComponentOf<ComboEvents> {
  public:
   engine::Ref<ComboScoring> combo;
@@ -80,7 +83,12 @@ class ComboEvents : public engine::ComponentOf<ComboEvents> {
   void OnDestroy() override;
 
  private:
+  void ComboUpdated();
+  void ComboCancelled();
+
+  int32_t beforeLastChange_ = 0;  // `current` before the latest count change
   engine::CallbackToken updated_{};
+  engine::CallbackToken cancelled_{};
 };
 
 }  // namespace Quillon::Scoring

@@ -236,5 +236,33 @@ TEST_F(ComboTest, SlidersAndActivationFollowTheirNumbers) {
   EXPECT_EQ(events.current, 0);
 }
 
+// Only a cancel of a running chain is a reset for these listeners: a chain
+// that times out banks its points, and cancelling an idle one drops nothing.
+TEST_F(ComboTest, EventsTellOfACancelledChainOnce) {
+  engine::SceneObject& host = h.CreateObject("Host");
+  host.SetActive(false);
+  ComboEvents& events = host.AddComponent<ComboEvents>();
+  events.combo = combo;
+  Score resets{"Resets", 40};
+  resets.saveOnChange = false;
+  events.onComboReset.AddFixed(resets, "AddPoints", engine::Value(1));
+  host.SetActive(true);
+
+  combo.SetCombo(3);
+  combo.Cancel();
+  EXPECT_EQ(resets.Value(), 1);
+  combo.Cancel();  // nothing was running
+  combo.SetCombo(2);
+  combo.Reset();
+  combo.SetCombo(1);
+  h.StepSeconds(4);  // timed out
+  EXPECT_EQ(combo.CurrentCombo(), 0);
+  combo.Cancel();
+  EXPECT_EQ(resets.Value(), 1);
+  combo.SetCombo(1);
+  combo.Cancel();
+  EXPECT_EQ(resets.Value(), 2);
+}
+
 }  // namespace
 }  // namespace Quillon::Scoring
