@@ -64,6 +64,16 @@ void RankDisplay::OnRankUpdate() {
   animationRoutine = StartRoutine(Fill());
 }
 
+void RankDisplay::LevelUp() {
+  if (engine::Animator* anim = animator.get()) anim->SetTrigger(rankUpTrigger);
+  UpdateDisplay();
+}
+
+void RankDisplay::NextLevel() {
+  LevelUp();
+  OnRankUpdate();
+}
+
 engine::Routine RankDisplay::Fill() {
   for (;;) {
     Ranking* r = ranking.get();
@@ -82,9 +92,9 @@ engine::Routine RankDisplay::Fill() {
     ShowBar(to);
     if ((anim = animator.get())) anim->SetBool(fillingBool, false);
     if (ourScoreValue < upperLimit || finalRank) co_return;
-    // The next level: show its bar and fill on towards the score's value.
-    if ((anim = animator.get())) anim->SetTrigger(rankUpTrigger);
-    UpdateDisplay();
+    // The next level, filling on in this same routine (NextLevel would stop
+    // the routine it runs in).
+    LevelUp();
     if (!NextTarget()) co_return;
   }
 }
@@ -103,4 +113,5 @@ REFLECT_TYPE(RankDisplay, engine::Component) {
   type.ReadOnly("ourScoreValue", [](const RankDisplay& d) { return d.ourScoreValue; });
   type.Operation("UpdateDisplay", [](RankDisplay& d) { d.UpdateDisplay(); });
   type.Operation("OnRankUpdate", [](RankDisplay& d) { d.OnRankUpdate(); });
+  type.Operation("NextLevel", [](RankDisplay& d) { d.NextLevel(); });
 }

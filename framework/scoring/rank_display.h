@@ -38,11 +38,16 @@ class RankDisplay : public engine::ComponentOf<RankDisplay> {
   void OnDestroy() override;
   void UpdateDisplay();
   void OnRankUpdate();
+  // Fires `rankUpTrigger`, shows the bar of the rank that now holds
+  // `ourScoreValue` and fills on towards the score's value (at most to that
+  // rank's limit). A fill that reaches a rank's limit ends this way.
+  void NextLevel();
   // The number the bar shows.
   float BarValue() const { return bar_; }
 
  private:
   void ShowBar(float value);
+  void LevelUp();
   // The next end of a fill from the bar's value, or false when there is
   // nothing to fill.
   bool NextTarget();
