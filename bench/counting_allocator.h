@@ -8,9 +8,23 @@
 #include <cstdlib>
 #include <new>
 
+#include <benchmark/benchmark.h>
+
 namespace bench {
 inline std::atomic<uint64_t> g_allocations{0};
 inline uint64_t AllocationCount() { return g_allocations.load(std::memory_order_relaxed); }
+
+// The timed loop of a benchmark of frames: calls `frame(n)` for n = 0, 1,
+// ... and reports the heap allocations per frame ("allocs_per_frame") and
+// the frames as items.
+template <class Frame>
+void MeasureFrames(benchmark::State& state, Frame&& frame) {
+  uint64_t frames = 0;
+  const uint64_t before = AllocationCount();
+  for (auto _ : state) frame(frames++);
+  state.counters["allocs_per_frame"] = double(AllocationCount() - before) / double(frames);
+  state.SetItemsProcessed(int64_t(frames));
+}
 }  // namespace bench
 
 // The replaced new and delete are a matched pair over malloc and free; GCC

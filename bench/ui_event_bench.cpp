@@ -76,15 +76,10 @@ void RunFrames(benchmark::State& state, bool enabled, bool drag) {
     h.PointerMove(at(i));
     h.Step();
   }
-  uint64_t frames = 0;
-  const uint64_t before = bench::AllocationCount();
-  for (auto _ : state) {
-    h.PointerMove(at(frames));
+  bench::MeasureFrames(state, [&](uint64_t n) {
+    h.PointerMove(at(n));
     h.Step();
-    ++frames;
-  }
-  state.counters["allocs_per_frame"] = double(bench::AllocationCount() - before) / double(frames);
-  state.SetItemsProcessed(int64_t(frames));
+  });
 }
 
 void BM_DragStrip200Buttons(benchmark::State& state) { RunFrames(state, true, true); }

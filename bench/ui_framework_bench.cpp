@@ -104,16 +104,10 @@ void RunFrames(benchmark::State& state, bool displays, bool list) {
     if (list) PointerAt(h, frame);
     h.Step();
   }
-  uint64_t frames = 0;
-  const uint64_t before = bench::AllocationCount();
-  for (auto _ : state) {
-    if (list) PointerAt(h, frame);
+  bench::MeasureFrames(state, [&](uint64_t n) {
+    if (list) PointerAt(h, frame + n);
     h.Step();
-    ++frame;
-    ++frames;
-  }
-  state.counters["allocs_per_frame"] = double(bench::AllocationCount() - before) / double(frames);
-  state.SetItemsProcessed(int64_t(frames));
+  });
 }
 
 void BM_BoundDisplays50(benchmark::State& state) { RunFrames(state, true, false); }

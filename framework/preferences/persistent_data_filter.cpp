@@ -2,7 +2,6 @@
 
 #include "engine/core/log.h"
 #include "engine/reflect/type_builder.h"
-#include "engine/world/world.h"
 #include "framework/persistence/persistent_data.h"
 
 namespace Quillon::Utility {
@@ -32,17 +31,8 @@ bool PreferenceFilter::Passes() const {
 
 void PreferenceFilter::OnEnable() {
   const bool pass = Passes();
-  switch (filterPassAction) {
-    case StateMethod::Disable:
-      gameObject().SetActive(pass);
-      break;
-    case StateMethod::Destroy:
-      if (!pass) engine::World::Current().objects().Destroy(gameObject());
-      break;
-    case StateMethod::None:
-      if (pass) onFilterCustomPass.Invoke();
-      break;
-  }
+  ApplyStateMethod(filterPassAction, gameObject(), pass);
+  if (filterPassAction == StateMethod::None && pass) onFilterCustomPass.Invoke();
 }
 
 }  // namespace Quillon::Utility

@@ -9,11 +9,12 @@
 #include "engine/reflect/reaction_list.h"
 #include "engine/scene/component.h"
 #include "framework/core/dynamic_value.h"
+#include "framework/core/state_method.h"
 #include "framework/preferences/persistent_data_control.h"
 
 namespace Quillon::Utility {
 
-enum class StateMethod : int { Disable = 0, Destroy = 1, None = 2 };
+using Quillon::StateMethod;
 
 class PreferenceFilter : public engine::ComponentOf<PreferenceFilter> {
  public:

@@ -37,19 +37,7 @@ bool SceneFilter::Passes() const {
                      [](const SceneField& scene) { return SceneControls::IsLoaded(scene.sceneName); });
 }
 
-void SceneFilter::Check() {
-  const bool pass = Passes();
-  switch (filterPassAction) {
-    case StateMethod::Disable:
-      gameObject().SetActive(pass);
-      break;
-    case StateMethod::Destroy:
-      if (!pass) engine::World::Current().objects().Destroy(gameObject());
-      break;
-    case StateMethod::None:
-      break;
-  }
-}
+void SceneFilter::Check() { ApplyStateMethod(filterPassAction, gameObject(), Passes()); }
 
 // --- SceneQuickload ---------------------------------------------------------------
 

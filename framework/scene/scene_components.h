@@ -10,12 +10,10 @@
 #include "engine/routine/routine.h"
 #include "engine/scene/component.h"
 #include "engine/ui/text.h"
-#include "framework/preferences/persistent_data_filter.h"
+#include "framework/core/state_method.h"
 #include "framework/scene/scene_controls.h"
 
 namespace Quillon::SceneUtility {
-
-using Utility::StateMethod;
 
 class SceneEvents : public engine::ComponentOf<SceneEvents> {
  public:

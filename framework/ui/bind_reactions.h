@@ -47,8 +47,4 @@ class BindReactions : public engine::ComponentOf<BindReactions> {
   BindingSlot* slot_ = nullptr;
 };
 
-// The type name of a bound value as the type checks name it: "Boolean",
-// "Int32", "Single", "Double", "String", "Object", "None", or the kind's name.
-std::string BoundTypeName(const engine::Value& value);
-
 }  // namespace Quillon::DataBinding
