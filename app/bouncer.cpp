@@ -374,7 +374,11 @@ int main(int argc, char** argv) {
   CLI::App cli{
       "Bouncer: a character bounces along a row of tiles in time with the music.\n"
       "Opens a window when a display is available, else plays headless."};
-  cli.footer(std::string("In a window: F11 full screen, F3 frame times, Esc quits.\n") + kExitCodesHelp);
+  cli.footer(
+      std::string(
+          "In a window: tap or click to play, drag or the arrow keys steer, C calibrates the latency,\n"
+          "F11 full screen, F3 frame times, Esc quits.\n") +
+      kExitCodesHelp);
   cli.add_flag("--headless", options.headless, "Play without a window, on a fixed frame delta");
   cli.add_option("--frames", options.frames,
                  "Stop after this many frames (headless: when the automatic run ends; with --screenshot: 60)")

@@ -5,6 +5,7 @@
 namespace engine::Key {
 
 constexpr int A = 4;
+constexpr int C = 6;
 constexpr int D = 7;
 constexpr int S = 22;
 constexpr int W = 26;

@@ -7,8 +7,8 @@
 
 namespace engine {
 
-static_assert(Key::A == SDL_SCANCODE_A && Key::D == SDL_SCANCODE_D && Key::S == SDL_SCANCODE_S &&
-              Key::W == SDL_SCANCODE_W && Key::Return == SDL_SCANCODE_RETURN &&
+static_assert(Key::A == SDL_SCANCODE_A && Key::C == SDL_SCANCODE_C && Key::D == SDL_SCANCODE_D &&
+              Key::S == SDL_SCANCODE_S && Key::W == SDL_SCANCODE_W && Key::Return == SDL_SCANCODE_RETURN &&
               Key::Escape == SDL_SCANCODE_ESCAPE && Key::Backspace == SDL_SCANCODE_BACKSPACE &&
               Key::Tab == SDL_SCANCODE_TAB && Key::Space == SDL_SCANCODE_SPACE &&
               Key::Home == SDL_SCANCODE_HOME && Key::Delete == SDL_SCANCODE_DELETE &&

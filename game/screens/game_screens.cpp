@@ -1,5 +1,6 @@
 #include "game/screens/game_screens.h"
 
+#include "game/screens/calibration_screen.h"
 #include "game/screens/run_screens.h"
 #include "game/screens/run_view.h"
 
@@ -12,6 +13,9 @@ engine::SceneObject& BuildGameScreens(RunSource source, int level) {
   RunScreens& screens = game.AddComponent<RunScreens>();
   screens.source = std::move(source);
   screens.level = level;
+  engine::SceneObject& calibration = engine::SceneObject::Create("Calibration");
+  calibration.SetParent(&game, false);
+  screens.calibration = &calibration.AddComponent<CalibrationScreen>();
   game.SetActive(true);
   return game;
 }

@@ -52,6 +52,9 @@ void RunScreens::Awake() {
   AddLabel(title, "Tap", {0.5f, 0}, {0, 210}, {500, 60}, std::string("<b>") + kTapToPlay + "</b>", 40, kInk);
   AddLabel(title, "Hint", {0.5f, 0}, {0, 160}, {520, 36}, "Drag or use the arrow keys to land on every tile",
            18, kSoftInk);
+  calibrate_ = &AddButton(title, "Calibrate", {0.5f, 0}, {0, 60}, {240, 56}, "Calibrate (C)",
+                          {0.26f, 0.42f, 0.78f, 0.9f});
+  calibrate_->onClick.Subscribe([this] { OpenCalibration(); });
 
   SceneObject& hud = AddLayer(canvas, "Run Screen");
   hud_ = &hud;
@@ -84,6 +87,10 @@ void RunScreens::Retry() { pendingLevel_ = level; }
 
 void RunScreens::Next() {
   if (level + 1 < source.levels) pendingLevel_ = level + 1;
+}
+
+void RunScreens::OpenCalibration() {
+  if (stage_ == RunStage::Title && calibration) calibration->Open();
 }
 
 void RunScreens::Play() {
@@ -141,11 +148,17 @@ void RunScreens::Update() {
   }
   const engine::Input& input = engine::World::Current().input();
   switch (stage_) {
-    case RunStage::Title:
-      if (input.pointer().pressed || input.GetKeyDown(engine::Key::Space) ||
-          input.GetKeyDown(engine::Key::Return))
+    case RunStage::Title: {
+      // The calibration covers the title while it is open; the row waits.
+      const bool calibrating = calibration && calibration->stage() != CalibrationStage::Closed;
+      title_->SetActive(!calibrating);
+      if (calibrating) break;
+      if (input.GetKeyDown(engine::Key::C)) OpenCalibration();
+      else if ((input.pointer().pressed && !PointerOver(calibrate_->gameObject())) ||
+               input.GetKeyDown(engine::Key::Space) || input.GetKeyDown(engine::Key::Return))
         Play();
       break;
+    }
     case RunStage::Playing:
       break;
     case RunStage::Ended:
@@ -184,4 +197,6 @@ REFLECT_TYPE(bouncer::RunScreens, engine::Component) {
   type.Operation<&bouncer::RunScreens::Retry>("Retry");
   type.Operation<&bouncer::RunScreens::Next>("Next");
   type.Operation<&bouncer::RunScreens::Play>("Play");
+  type.Operation<&bouncer::RunScreens::OpenCalibration>("OpenCalibration");
+  type.Field("calibration", &bouncer::RunScreens::calibration);
 }

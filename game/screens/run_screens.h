@@ -12,6 +12,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "game/run/axis_touch_pad.h"
+#include "game/screens/calibration_screen.h"
 #include "game/screens/screen_run.h"
 
 namespace bouncer {
@@ -31,10 +32,13 @@ class RunScreens : public engine::ComponentOf<RunScreens> {
  public:
   RunSource source;
   int level = 0;
+  // The latency calibration, opened from the title screen (its button, or the C key).
+  engine::Ref<CalibrationScreen> calibration;
 
   RunScreens() = default;
   // A copy takes the settings; it builds its own screens and run when it wakes.
-  RunScreens(const RunScreens& other) : source(other.source), level(other.level) {}
+  RunScreens(const RunScreens& other)
+      : source(other.source), level(other.level), calibration(other.calibration) {}
 
   RunStage stage() const { return stage_; }
   ScreenRun* run() const { return run_.get(); }
@@ -45,6 +49,7 @@ class RunScreens : public engine::ComponentOf<RunScreens> {
   void Next();
   // The first tap: the run starts.
   void Play();
+  void OpenCalibration();
 
   void Awake() override;
   void OnDestroy() override;
@@ -65,7 +70,7 @@ class RunScreens : public engine::ComponentOf<RunScreens> {
   engine::Ref<engine::SceneObject> title_, hud_, end_;
   engine::Ref<engine::Text> levelLabel_, score_, completion_, endTitle_, endDetail_;
   engine::Ref<engine::Image> completionBar_;
-  engine::Ref<engine::Button> retry_, next_;
+  engine::Ref<engine::Button> retry_, next_, calibrate_;
   engine::Ref<AxisTouchPad> pad_;
 };
 

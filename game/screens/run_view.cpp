@@ -11,8 +11,10 @@
 #include "engine/render/render_settings.h"
 #include "engine/render/renderer.h"
 #include "engine/time/time.h"
+#include "game/calibration/latency_calibration.h"
 #include "game/run/finish_tile.h"
 #include "game/run/player_movement.h"
+#include "game/run/player_run.h"
 #include "game/run/scroll_map_generator.h"
 #include "game/run/scroll_tile.h"
 #include "game/run/shoot_tile.h"
@@ -168,7 +170,7 @@ void RunView::DressTiles(ScrollMapGenerator& generator) {
   }
 }
 
-void RunView::DressCharacter(PlayerMovement& character) {
+void RunView::DressCharacter(PlayerMovement& character, float slotsPerSecond) {
   SceneObject& o = character.gameObject();
   if (!body_ || !body_->IsChildOf(o)) {
     body_ = nullptr;
@@ -184,7 +186,8 @@ void RunView::DressCharacter(PlayerMovement& character) {
     body_ = &body;
   }
   // The bounce: up along the jump, a little squashed just before and after a landing.
-  const float c = std::clamp(character.JumpCompletion(), 0.0f, 1.0f);
+  const float shift = static_cast<float>(videoOffset_) * slotsPerSecond;
+  const float c = std::clamp(character.JumpCompletion() - shift, 0.0f, 1.0f);
   const float lift = kJumpHeight * 4 * c * (1 - c);
   const float squash = c < 0.1f || c > 0.9f ? 0.85f : 1.0f;
   body_->transform().SetLocalPosition({0, kBallRadius * squash + lift, 0});
@@ -196,6 +199,7 @@ void RunView::WatchCharacter(PlayerMovement* character) {
   if (character == watched_.get()) return;
   watched_ = character;
   splatted_ = false;
+  offsetRead_ = false;
   if (!character) return;
   engine::Ref<engine::ParticleSystem> dust = dust_;
   engine::Ref<PlayerMovement> who = character;
@@ -257,7 +261,11 @@ void RunView::LateUpdate() {
   PlayerMovement* character = generator->player.get();
   WatchCharacter(character);
   if (!character) return;
-  DressCharacter(*character);
+  if (!offsetRead_ && PlayerRun::Current() && PlayerRun::Current()->Playing()) {
+    videoOffset_ = SavedVideoOffset();
+    offsetRead_ = true;
+  }
+  DressCharacter(*character, generator->scrollSpeed);
   FollowCharacter(*character);
 }
 

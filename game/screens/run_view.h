@@ -9,6 +9,9 @@
 // when the shot is fired), the character as a ball with eyes that bounces
 // along its jump. Authored templates carry their own renderers and are left
 // as they are.
+//
+// The bounce is drawn the calibrated video offset late (or early), so that
+// a landing is seen when its beat is heard.
 #include <memory>
 #include <vector>
 
@@ -47,7 +50,7 @@ class RunView : public engine::ComponentOf<RunView> {
   };
   void BuildScenery();
   void DressTiles(ScrollMapGenerator& generator);
-  void DressCharacter(PlayerMovement& character);
+  void DressCharacter(PlayerMovement& character, float slotsPerSecond);
   void FollowCharacter(PlayerMovement& character);
   void WatchCharacter(PlayerMovement* character);
   void Topple(ScrollMapGenerator& generator);
@@ -62,6 +65,9 @@ class RunView : public engine::ComponentOf<RunView> {
   engine::Ref<engine::SceneObject> body_;
   Pins pins_;
   bool splatted_ = false;
+  // The calibrated audio-video offset (seconds), read when each run starts playing.
+  double videoOffset_ = 0;
+  bool offsetRead_ = false;
 };
 
 }  // namespace bouncer

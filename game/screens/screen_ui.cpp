@@ -3,6 +3,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/world/world.h"
 
 namespace bouncer {
 
@@ -73,6 +74,12 @@ engine::Button& AddButton(SceneObject& parent, const std::string& name, engine::
   text.alignment = engine::TextAnchor::MiddleCenter;
   text.raycastTarget = false;
   return button;
+}
+
+bool PointerOver(const SceneObject& element) {
+  const auto* rect = element.GetComponent<engine::RectTransform>();
+  return element.activeInHierarchy() && rect &&
+         rect->ContainsScreenPoint(engine::World::Current().input().pointer().position);
 }
 
 }  // namespace bouncer

@@ -40,4 +40,7 @@ engine::Button& AddButton(engine::SceneObject& parent, const std::string& name, 
                           engine::Vector2 position, engine::Vector2 size, const std::string& caption,
                           engine::Color color);
 
+// Whether the primary pointer is over `element` (shown, with a rect transform).
+bool PointerOver(const engine::SceneObject& element);
+
 }  // namespace bouncer
