@@ -64,7 +64,8 @@ void CalibrationScreen::Awake() {
       .onClick.Subscribe([this] { ShiftFlash(kFlashStepSeconds); });
   AddButton(controls, "Save", {0.5f, 0}, {0, 160}, {300, 70}, "Save", {0.20f, 0.72f, 0.36f, 1})
       .onClick.Subscribe([this] { Save(); });
-  engine::Button& close = AddButton(canvas, "Close", {0.5f, 0}, {0, 60}, {300, 70}, "Close", {0.5f, 0.5f, 0.56f, 1});
+  engine::Button& close =
+      AddButton(canvas, "Close", {0.5f, 0}, {0, 60}, {300, 70}, "Close", {0.5f, 0.5f, 0.56f, 1});
   close.onClick.Subscribe([this] { Close(); });
   closeButton_ = &close.gameObject();
   ShowStage(CalibrationStage::Closed);
@@ -108,7 +109,8 @@ void CalibrationScreen::Tap() {
 }
 
 void CalibrationScreen::ShiftFlash(double seconds) {
-  flashOffset_ = std::clamp(flashOffset_ + seconds, -kMaxCalibrationOffsetSeconds, kMaxCalibrationOffsetSeconds);
+  flashOffset_ =
+      std::clamp(flashOffset_ + seconds, -kMaxCalibrationOffsetSeconds, kMaxCalibrationOffsetSeconds);
   detail_->text = "Taps " + Milliseconds(tapOffset_) + " late · flash " + Milliseconds(flashOffset_);
 }
 
@@ -132,7 +134,8 @@ void CalibrationScreen::ScheduleClicks() {
   const double now = Now();
   auto* source = GetComponent<engine::AudioSource>();
   while (source && nextScheduled_ - now < kScheduleAhead) {
-    if (nextScheduled_ >= now) source->PlayScheduled(engine::AudioSettings::dspTime() + (nextScheduled_ - now));
+    if (nextScheduled_ >= now)
+      source->PlayScheduled(engine::AudioSettings::dspTime() + (nextScheduled_ - now));
     nextScheduled_ += kClickInterval;
   }
 }
@@ -142,7 +145,8 @@ void CalibrationScreen::Update() {
   ScheduleClicks();
   const engine::Input& input = engine::World::Current().input();
   if (stage_ == CalibrationStage::Taps) {
-    if (input.GetKeyDown(engine::Key::Space) || (input.pointer().pressed && !PointerOver(*closeButton_))) Tap();
+    if (input.GetKeyDown(engine::Key::Space) || (input.pointer().pressed && !PointerOver(*closeButton_)))
+      Tap();
   } else {
     if (input.GetKeyDown(engine::Key::Left)) ShiftFlash(-kFlashStepSeconds);
     if (input.GetKeyDown(engine::Key::Right)) ShiftFlash(kFlashStepSeconds);

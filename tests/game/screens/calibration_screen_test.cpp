@@ -1,9 +1,9 @@
 // The latency calibration screen, opened from the title: taps along to the
 // clicks give the tap offset, shifting the flash gives the audio-video
 // offset, and both are saved; scattered taps are refused and tapped again.
-#include <gtest/gtest.h>
-
 #include <cmath>
+
+#include <gtest/gtest.h>
 
 #include "engine/input/keys.h"
 #include "game/calibration/latency_calibration.h"
