@@ -20,6 +20,8 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include "app/autoplay/headless_runs.h"
+#include "app/autoplay/whole_number.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/core/log.h"
 #include "engine/core/random_source.h"
@@ -34,7 +36,6 @@
 #include "framework/core/application_manager.h"
 #include "game/boot/boot_scene.h"
 #include "game/boot/saving_notice.h"
-#include "game/run/player_autoplay.h"
 
 namespace {
 
@@ -59,31 +60,12 @@ struct Options {
   std::string dataDir;
   std::string contentDir;
   std::string screenshot;
-  std::string audioOut;  // headless: a WAV file of everything the mixer played
-  long seed = 1;         // headless: the automatic run's random seed
+  std::string audioOut;     // headless: a WAV file of everything the mixer played
+  HeadlessRunOptions runs;  // headless: the automatic runs
 };
 
-constexpr long kAutoplayMaxFrames = 36000;  // ten minutes: a run that has not ended by then stops
-// The headless practice row: plain tiles, tiles to the left and right, gaps,
-// then the shooting tile and the finish (letters of AutoplayRun).
-constexpr const char* kPracticeLayout = "PPRPLEPRRPLLPEPRPPLPREPLLPRRPEPPSFFFFFFFF";
+constexpr long kAutoplayMaxFrames = 36000;     // ten minutes: a run that has not ended by then stops
 constexpr long kScreenshotDefaultFrames = 60;  // one second: the boot scene has settled
-
-// A whole number in [min, max]; says "not a number" rather than a range for text.
-CLI::Validator WholeNumber(long min, long max) {
-  return CLI::Validator(
-      [min, max](std::string& text) -> std::string {
-        long value = 0;
-        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (error == std::errc::result_out_of_range ||
-            (error == std::errc() && end == text.data() + text.size() && (value < min || value > max)))
-          return "'" + text + "' is out of range (" + std::to_string(min) + " to " + std::to_string(max) +
-                 ")";
-        if (error != std::errc() || end != text.data() + text.size()) return "'" + text + "' is not a number";
-        return {};
-      },
-      "N", "WholeNumber");
-}
 
 struct Window {
   SDL_Window* window = nullptr;
@@ -274,7 +256,7 @@ int PlayWindowed(engine::World& world, Window& w, const Options& options) {
   return result;
 }
 
-int PlayHeadless(engine::World& world, const Options& options,
+int PlayHeadless(engine::World& world, engine::ManualClock& clock, const Options& options,
                  std::unique_ptr<engine::OffscreenContext>& context) {
   const float delta = 1.0f / static_cast<float>(options.fps > 0 ? options.fps : 60);
   engine::AudioEngine& audio = world.Service<engine::AudioEngine>();
@@ -285,41 +267,18 @@ int PlayHeadless(engine::World& world, const Options& options,
       return kExitOutput;
     }
   }
-  // Headless play is automatic play: a practice run on a built-in row,
-  // steered by the automatic input from the first touch to its end (or to
-  // --frames). A screenshot shows the boot scene as it stands instead.
-  // The run is built once the boot scene has loaded (in the first frame), so
-  // that the scene change does not take the run's objects with it.
+  // Headless play is automatic play (app/autoplay): runs of the shipped
+  // theme's levels. A screenshot shows the boot scene as it stands instead.
   const bool autoplay = options.screenshot.empty();
-  std::unique_ptr<AutoplayRun> run;
   const long limit = options.frames >= 0 ? options.frames
                      : autoplay          ? kAutoplayMaxFrames
                                          : kScreenshotDefaultFrames;
   const auto start = std::chrono::steady_clock::now();
-  long frame = 0;
-  for (; frame < limit && !world.platform().quitRequested; ++frame) {
-    world.RunFrame(delta);
-    if (!autoplay) continue;
-    if (frame == 0) {
-      world.Service<engine::RandomService>().Seed(static_cast<uint64_t>(options.seed));
-      run = std::make_unique<AutoplayRun>(world, kPracticeLayout);
-      run->Open();
-    } else if (frame == 1) {
-      run->Start();
-    } else if (run->AfterFrame()) {
-      ++frame;
-      break;
-    }
-  }
-  if (run) {
-    const AutoplayOutcome o = run->Outcome();
-    char runLine[200];
-    std::snprintf(runLine, sizeof runLine,
-                  "Run: level practice, seed %ld, %s, completion %.2f, score %d, landings %d, frames %lld",
-                  options.seed, o.outcome.c_str(), o.completion, o.score, o.landings,
-                  static_cast<long long>(o.frames));
-    engine::Log::Info(runLine);
-  }
+  int result = kExitOk;
+  HeadlessFrames frames{world, clock};
+  if (autoplay) result = PlayHeadlessRuns(frames, options.runs, delta, limit);
+  while (!autoplay && frames.count < limit && !world.platform().quitRequested) frames.Step(delta);
+  const long frame = frames.count;
   if (!options.audioOut.empty()) {
     const int64_t written = audio.capturedFrames();
     audio.StopWavCapture();
@@ -331,7 +290,6 @@ int PlayHeadless(engine::World& world, const Options& options,
   std::snprintf(line, sizeof line, "Played %ld frames headless (%.2f s of game time) in %.3f s", frame,
                 world.time().time, seconds);
   engine::Log::Info(line);
-  int result = kExitOk;
   if (!options.screenshot.empty()) {
     std::string error;
     context = engine::OffscreenContext::Create(error);
@@ -393,8 +351,7 @@ int main(int argc, char** argv) {
   cli.add_option("--screenshot", options.screenshot, "Write the last frame to this PNG file, then quit");
   cli.add_option("--audio-out", options.audioOut,
                  "Play headless and write what the mixer played to this WAV file (16-bit, 48 kHz stereo)");
-  cli.add_option("--seed", options.seed, "Random seed of the headless automatic run (default: 1)")
-      ->check(WholeNumber(0, 1000000000));
+  AddHeadlessRunOptions(cli, options.runs);
   try {
     cli.parse(argc, argv);
   } catch (const CLI::Success& e) {
@@ -408,7 +365,14 @@ int main(int argc, char** argv) {
   // renderer releases its GL objects when the world goes.
   Window window;
   std::unique_ptr<engine::OffscreenContext> offscreen;
-  engine::World world;
+  // Headless play keeps time by its frame deltas alone (a clock that only
+  // the frames advance), so that every run, its music and its timers are the
+  // same on each play, however fast the frames are stepped.
+  const bool windowed = !options.headless && options.audioOut.empty() && OpenWindow(window, options);
+  auto frameClock = std::make_unique<engine::ManualClock>();
+  engine::ManualClock& headlessClock = *frameClock;
+  engine::World world(windowed ? std::unique_ptr<engine::Clock>(std::make_unique<engine::WallClock>())
+                               : std::move(frameClock));
   engine::Platform& platform = world.platform();
   platform.persistentDataPath = options.dataDir;
   platform.dataPath = options.contentDir;
@@ -427,7 +391,7 @@ int main(int argc, char** argv) {
     if (windowed) return PlayWindowed(world, window, options);
     platform.screenWidth = options.width;
     platform.screenHeight = options.height;
-    return PlayHeadless(world, options, offscreen);
+    return PlayHeadless(world, headlessClock, options, offscreen);
   } catch (const std::exception& e) {
     engine::Log::Error(std::string("Bouncer stopped: ") + e.what());
     return kExitFailure;

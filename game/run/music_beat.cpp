@@ -1,12 +1,5 @@
 #include "game/run/music_beat.h"
 
-#include "engine/world/world.h"
+#include "framework/audio/synced_audio_source.h"
 
-namespace {
-// The beat list of one world, until the synced music raises its own.
-struct MusicBeatService {
-  engine::CallbackList<> beat;
-};
-}  // namespace
-
-engine::CallbackList<>& MusicBeat() { return engine::World::Current().Service<MusicBeatService>().beat; }
+engine::CallbackList<>& MusicBeat() { return Quillon::Audio::SyncedAudioSource::OnBeat(); }

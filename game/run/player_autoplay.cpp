@@ -2,16 +2,19 @@
 
 #include <stdexcept>
 
+#include "framework/core/asset_manager.h"
 #include "framework/core/template_connection.h"
 #include "framework/events/global_event.h"
 #include "framework/pooling/pool.h"
 #include "framework/pooling/poolable.h"
 #include "framework/scoring/score.h"
+#include "game/run/axis_touch_pad.h"
 #include "game/run/finish_tile.h"
 #include "game/run/music_beat.h"
 #include "game/run/player_controller.h"
 #include "game/run/player_explosion.h"
 #include "game/run/player_movement.h"
+#include "game/run/run_music.h"
 #include "game/run/scroll_map.h"
 #include "game/run/scroll_map_generator.h"
 #include "game/run/scroll_theme.h"
@@ -24,15 +27,20 @@ namespace {
 constexpr float kSideOffset = 1.5f;
 constexpr int32_t kPoolSize = 40;
 constexpr float kPinCheckSeconds = 1;
+constexpr const char* kPracticeName = "practice";
+constexpr const char* kSteeringAxis = "Horizontal";
 
 using Quillon::TemplateConnection;
+using Quillon::Events::GlobalEvent;
 using Quillon::Scoring::Score;
 
-// The character's input during automatic play: the automatic steering, or a
+// The character's input during a run: the automatic steering, the player's
+// (the touch pad's axis while it is dragged, else the keys' axis), or a
 // recording played back frame by frame; what the character read is kept.
-class AutoplayInput : public engine::AssetOf<AutoplayInput>, public SteeringInput {
+class RunInput : public engine::AssetOf<RunInput>, public SteeringInput {
  public:
   TestInput automatic;
+  RunSteering steering = RunSteering::Automatic;
   const PlayerReplay* playback = nullptr;
   int64_t frame = 0;
   float lastRead = 0;
@@ -41,8 +49,13 @@ class AutoplayInput : public engine::AssetOf<AutoplayInput>, public SteeringInpu
     if (playback) {
       const size_t i = static_cast<size_t>(frame);
       lastRead = i < playback->frames.size() ? playback->frames[i].axis : 0.0f;
-    } else {
+    } else if (steering == RunSteering::Automatic) {
       lastRead = automatic.GetAxis(axis);
+    } else {
+      engine::Input& input = engine::World::Current().input();
+      const auto pad = input.virtualInput().FindAxis(axis);
+      const float touch = pad ? pad->GetValue() : 0.0f;
+      lastRead = touch != 0 ? touch : input.GetAxis(axis);
     }
     return lastRead;
   }
@@ -53,7 +66,6 @@ class AutoplayInput : public engine::AssetOf<AutoplayInput>, public SteeringInpu
   engine::Vector2 mousePosition() override { return automatic.mousePosition(); }
 };
 
-// The scene's listener of the shot: the row stops, the first finish tile knocks its pins.
 // Notes the run's outcome when its win or lose event is raised.
 class OutcomeListener : public Quillon::Events::IQuillonEvent {
  public:
@@ -66,6 +78,7 @@ class OutcomeListener : public Quillon::Events::IQuillonEvent {
   void InvokeEvent(const engine::Value&) override { InvokeEvent(); }
 };
 
+// The scene's listener of the shot: the row stops, the first finish tile knocks its pins.
 class ShotListener : public Quillon::Events::IQuillonEvent {
  public:
   ScrollMapGenerator* generator = nullptr;
@@ -82,30 +95,61 @@ class ShotListener : public Quillon::Events::IQuillonEvent {
   void InvokeEvent(const engine::Value&) override { InvokeEvent(); }
 };
 
+// A level's fields that the run fills when the level leaves them empty, and
+// empties again when it ends.
+struct Filled {
+  engine::Ref<Score>* field;
+  Score* value;
+};
+
 }  // namespace
 
 struct AutoplayRun::Parts {
   explicit Parts(engine::World& w) : world(w) {}
 
   engine::World& world;
-  std::vector<std::unique_ptr<TemplateConnection>> kinds;
-  std::vector<engine::SceneObject*> owned;  // templates and pool objects made here
+  std::vector<std::unique_ptr<TemplateConnection>> kinds;  // a practice row's
+  std::vector<engine::SceneObject*> owned;                 // objects made here
   Score score{"AutoplayScore", 9001}, exp{"AutoplayExp", 9002}, expTotal{"AutoplayExpTotal", 9003},
       money{"AutoplayMoney", 9004}, moneyTotal{"AutoplayMoneyTotal", 9005};
-  Quillon::Events::GlobalEvent win{"AutoplayWin", 9006}, lose{"AutoplayLose", 9007};
+  GlobalEvent win{"AutoplayWin", 9006}, lose{"AutoplayLose", 9007};
+  GlobalEvent* winEvent = &win;
+  GlobalEvent* loseEvent = &lose;
   OutcomeListener onWin, onLose;
-  ScrollMap level;
-  ScrollTheme theme{"AutoplayTheme", 9010};
-  Quillon::Events::GlobalEvent shootEvent{"AutoplayShoot", 9011};
+  ScrollMap practiceLevel;
+  ScrollTheme practiceTheme{"AutoplayTheme", 9010};
+  ScrollMap* level = &practiceLevel;
+  ScrollTheme* theme = &practiceTheme;
+  std::vector<Filled> filled;
+  GlobalEvent shootEvent{"AutoplayShoot", 9011};
+  GlobalEvent* shotEvent = nullptr;  // the one the listener is registered with
   ShotListener listener;
-  AutoplayInput input;
+  RunInput input;
+  engine::SceneObject* characterTemplate = nullptr;
   ScrollMapGenerator* generator = nullptr;
+  ScrollMusic* music = nullptr;
+  AxisTouchPad* pad = nullptr;
   engine::CallbackToken tileToken = 0;
   std::string outcome = "unfinished";
   int32_t landings = 0;
   int64_t frames = 0;
+  bool touched = false;
   bool started = false;
   std::vector<ReplayFrame> recorded;
+
+  void Pool(engine::SceneObject& root) {
+    for (engine::SceneObject* object : owned)
+      if (auto* pool = object->GetComponent<Quillon::Pooling::Pool>())
+        if (pool->poolableTemplate.get() == root.GetComponent<Quillon::Pooling::Poolable>()) return;
+    engine::SceneObject& poolObject = world.objects().CreateObject(root.GetName() + " Pool");
+    poolObject.SetActive(false);
+    auto& pool = poolObject.AddComponent<Quillon::Pooling::Pool>();
+    pool.poolableTemplate = root.GetComponent<Quillon::Pooling::Poolable>();
+    pool.desiredSize = kPoolSize;
+    pool.maxSize = kPoolSize;
+    poolObject.SetActive(true);
+    owned.push_back(&poolObject);
+  }
 
   TemplateConnection* Kind(const std::string& name, auto addTile, bool empty = false, float position = 0,
                            bool sideways = false) {
@@ -116,17 +160,16 @@ struct AutoplayRun::Parts {
     kind->SetTemplate(&root);
     if (empty) kind->SetData(ScrollMapGenerator::EMPTY_KEY, true);
     if (sideways) kind->SetData(ScrollTile::POSITION_KEY, position);
-    engine::SceneObject& poolObject = world.objects().CreateObject(name + " Pool");
-    poolObject.SetActive(false);
-    auto& pool = poolObject.AddComponent<Quillon::Pooling::Pool>();
-    pool.poolableTemplate = root.GetComponent<Quillon::Pooling::Poolable>();
-    pool.desiredSize = kPoolSize;
-    pool.maxSize = kPoolSize;
-    poolObject.SetActive(true);
-    owned.push_back(&poolObject);
+    Pool(root);
     owned.push_back(&root);
     kinds.push_back(std::move(kind));
     return kinds.back().get();
+  }
+
+  void Fill(engine::Ref<Score>& field, Score& value) {
+    if (field) return;
+    field = &value;
+    filled.push_back({&field, &value});
   }
 };
 
@@ -146,110 +189,187 @@ AutoplayRun::AutoplayRun(engine::World& world, std::string_view layout, float sc
   for (char letter : layout) {
     switch (letter) {
       case 'P':
-        p.level.map.emplace_back(plain);
+        p.practiceLevel.map.emplace_back(plain);
         break;
       case 'E':
-        p.level.map.emplace_back(empty);
+        p.practiceLevel.map.emplace_back(empty);
         break;
       case 'L':
-        p.level.map.emplace_back(left);
+        p.practiceLevel.map.emplace_back(left);
         break;
       case 'R':
-        p.level.map.emplace_back(right);
+        p.practiceLevel.map.emplace_back(right);
         break;
       case 'S':
-        p.level.map.emplace_back(shoot);
+        p.practiceLevel.map.emplace_back(shoot);
         break;
       case 'F':
-        p.level.map.emplace_back(finish);
+        p.practiceLevel.map.emplace_back(finish);
         break;
       default:
         throw std::invalid_argument(std::string("unknown layout letter '") + letter + "'");
     }
   }
+  p.practiceLevel.SetName("AutoplayLevel");
+  p.practiceTheme.scrollSpeed = scrollSpeed;
+  p.practiceTheme.levels = {&p.practiceLevel};
+  p.practiceTheme.centerTile = plain;
+
+  // The character: movement, shot and controller.
+  engine::SceneObject& character = world.objects().CreateTemplate("AutoplayCharacter");
+  character.SetTag("Player");
+  character.AddComponent<PlayerMovement>().jumpCurve = engine::AnimationCurve::Linear(0, 0, 1, 1);
+  character.AddComponent<PlayerExplosion>();
+  character.AddComponent<PlayerController>();
+  p.owned.push_back(&character);
+  p.characterTemplate = &character;
+  Wire();
+  p.generator->emptyTile = empty;
+}
+
+AutoplayRun::AutoplayRun(engine::World& world, ScrollTheme& theme, const LevelRunOptions& options)
+    : parts_(std::make_unique<Parts>(world)) {
+  Parts& p = *parts_;
+  const int32_t count = static_cast<int32_t>(theme.levels.size());
+  ScrollMap* level = options.level < 0       ? theme.CurrentLevel()
+                     : options.level < count ? theme.levels[static_cast<size_t>(options.level)].get()
+                                             : nullptr;
+  if (!level)
+    throw std::invalid_argument("theme " + theme.GetName() + " has no level " +
+                                std::to_string(options.level + 1) + " (it has " + std::to_string(count) +
+                                ")");
+  engine::SceneObject* character = Quillon::AssetManager::Content().FindTemplate(options.character);
+  if (!character) throw std::invalid_argument("no character template named " + options.character);
+  p.level = level;
+  p.theme = &theme;
+  p.characterTemplate = character;
+  p.input.steering = options.steering;
+  // Every kind the row can spawn gets a pool.
+  std::vector<TemplateConnection*> used;
+  for (const auto& kind : level->map) used.push_back(kind.get());
+  used.push_back(theme.centerTile.get());
+  for (const TileArea& area : level->areas) used.push_back(area.emptyTile.get());
+  for (TemplateConnection* kind : used)
+    if (kind && kind->Template()) p.Pool(*kind->Template());
+  Wire();
+  for (TemplateConnection* kind : used)
+    if (kind && kind->GetData<bool>(ScrollMapGenerator::EMPTY_KEY, false)) p.generator->emptyTile = kind;
+  if (options.steering == RunSteering::Player) {
+    engine::SceneObject& padObject = world.objects().CreateObject("RunTouchPad");
+    p.pad = &padObject.AddComponent<AxisTouchPad>();
+    p.pad->axisName = kSteeringAxis;
+    p.owned.push_back(&padObject);
+  }
+}
+
+// What both kinds of run share: scores and stage events, the outcome, the
+// automatic steering's settings and the row's generator.
+void AutoplayRun::Wire() {
+  Parts& p = *parts_;
   for (Score* s : {&p.score, &p.exp, &p.expTotal, &p.money, &p.moneyTotal}) s->saveOnChange = false;
-  p.level.SetName("AutoplayLevel");
-  p.level.score = &p.score;
-  p.level.exp = &p.exp;
-  p.level.expTotal = &p.expTotal;
-  p.level.money = &p.money;
-  p.level.moneyTotal = &p.moneyTotal;
-  p.level.winGameEvent = &p.win;
-  p.level.loseGameEvent = &p.lose;
-  p.win.debug = p.lose.debug = false;
+  ScrollMap& level = *p.level;
+  p.Fill(level.score, p.score);
+  p.Fill(level.exp, p.exp);
+  p.Fill(level.expTotal, p.expTotal);
+  p.Fill(level.money, p.money);
+  p.Fill(level.moneyTotal, p.moneyTotal);
+  if (!level.winGameEvent) level.winGameEvent = &p.win;
+  if (!level.loseGameEvent) level.loseGameEvent = &p.lose;
+  p.winEvent = level.winGameEvent.get();
+  p.loseEvent = level.loseGameEvent.get();
+  p.win.debug = p.lose.debug = p.shootEvent.debug = false;
   p.onWin.outcome = p.onLose.outcome = &p.outcome;
   p.onWin.result = "won";
   p.onLose.result = "lost";
-  Quillon::Events::GlobalEvent::RegisterHandler(p.onWin, p.win);
-  Quillon::Events::GlobalEvent::RegisterHandler(p.onLose, p.lose);
-  p.theme.scrollSpeed = scrollSpeed;
-  p.theme.levels = {&p.level};
-  p.theme.centerTile = plain;
+  GlobalEvent::RegisterHandler(p.onWin, *p.winEvent);
+  GlobalEvent::RegisterHandler(p.onLose, *p.loseEvent);
 
-  // The character: movement steered by the autoplay input, shot and controller.
   p.input.automatic.trackWidth = 8;  // drag steering: x = axis × 8, so the aim lands on the tile
   p.input.automatic.smooth = 4;
   p.input.automatic.targetOffset = {0, 0.4f};  // aim a little off the landing point, by the seed
-  p.shootEvent.debug = false;
-  engine::SceneObject& character = world.objects().CreateTemplate("AutoplayCharacter");
-  character.SetTag("Player");
-  auto& movement = character.AddComponent<PlayerMovement>();
-  movement.jumpCurve = engine::AnimationCurve::Linear(0, 0, 1, 1);
-  movement.inputObject = &p.input;
-  character.AddComponent<PlayerExplosion>();
-  character.AddComponent<PlayerController>().shootEvent = &p.shootEvent;
-  p.owned.push_back(&character);
 
-  engine::SceneObject& object = world.objects().CreateObject("AutoplayGenerator");
+  engine::SceneObject& object = p.world.objects().CreateObject("AutoplayGenerator");
   object.SetActive(false);
   object.transform().SetPosition({0, 0, -10});
   p.generator = &object.AddComponent<ScrollMapGenerator>();
   p.generator->tileSize = 2;
   p.generator->generationPoint = {0, 0, 40};
   p.generator->size = {10, 10, 2};
-  p.generator->emptyTile = empty;
-  p.generator->score = &p.score;
-  p.generator->playerTemplate = &character;
+  p.generator->score = level.score.get();
+  p.generator->playerTemplate = p.characterTemplate;
   object.SetActive(true);
   p.owned.push_back(&object);
   p.listener.generator = p.generator;
-  Quillon::Events::GlobalEvent::RegisterHandler(p.listener, p.shootEvent);
 }
 
 AutoplayRun::~AutoplayRun() {
   Parts& p = *parts_;
-  Quillon::Events::GlobalEvent::DeregisterHandler(p.listener, p.shootEvent);
-  Quillon::Events::GlobalEvent::DeregisterHandler(p.onWin, p.win);
-  Quillon::Events::GlobalEvent::DeregisterHandler(p.onLose, p.lose);
+  if (p.shotEvent) GlobalEvent::DeregisterHandler(p.listener, *p.shotEvent);
+  GlobalEvent::DeregisterHandler(p.onWin, *p.winEvent);
+  GlobalEvent::DeregisterHandler(p.onLose, *p.loseEvent);
   if (PlayerMovement* movement = character()) movement->OnNewTile.Unsubscribe(p.tileToken);
+  if (p.music) p.music->Deinitialize();
   if (p.generator) p.generator->CleanUp();
-  for (engine::SceneObject* object : p.owned) p.world.objects().DestroyImmediate(*object);
+  for (const Filled& f : p.filled)
+    if (f.field->get() == f.value) *f.field = nullptr;
+  if (p.level->winGameEvent.get() == &p.win) p.level->winGameEvent = nullptr;
+  if (p.level->loseGameEvent.get() == &p.lose) p.level->loseGameEvent = nullptr;
+  for (auto it = p.owned.rbegin(); it != p.owned.rend(); ++it) p.world.objects().DestroyImmediate(**it);
 }
 
 void AutoplayRun::Open() {
   Parts& p = *parts_;
-  p.generator->Theme = &p.theme;
-  p.generator->Map = p.theme.CurrentLevel();
+  p.generator->Theme = p.theme;
+  p.generator->Map = p.level;
   p.generator->Origin = {0, 0, 0};
-  p.level.OpenGame();
+  p.level->OpenGame();
   p.generator->Generate();
-  if (PlayerMovement* movement = character())
-    p.tileToken = movement->OnNewTile.Subscribe([&p, movement] {
-      if (movement->CurrentTile()) ++p.landings;
-    });
+  PlayerMovement* movement = character();
+  if (!movement) return;
+  movement->SetInputObject(&p.input);
+  if (auto* controller = movement->GetComponent<PlayerController>()) {
+    if (!controller->shootEvent) controller->shootEvent = &p.shootEvent;
+    p.shotEvent = controller->shootEvent.get();
+    GlobalEvent::RegisterHandler(p.listener, *p.shotEvent);
+  }
+  p.tileToken = movement->OnNewTile.Subscribe([&p, movement] {
+    if (movement->CurrentTile()) ++p.landings;
+  });
+  if (engine::SceneObject* musicTemplate = p.theme->music.get()) {
+    engine::SceneObject& music = p.world.objects().Instantiate(*musicTemplate);
+    music.SetActive(true);
+    p.owned.push_back(&music);
+    p.music = music.GetComponent<ScrollMusic>();
+    if (p.music) {
+      p.music->Initialize();
+      p.music->PlayBase();
+    }
+  }
 }
 
 void AutoplayRun::Start() {
   Parts& p = *parts_;
-  p.level.StartGame();
-  MusicBeat().Invoke();
+  if (p.touched) return;
+  p.touched = true;
+  p.level->StartGame();
+  // Without the theme's music the touch is the beat.
+  if (!p.music) MusicBeat().Invoke();
   p.generator->StartGame();
-  p.recorded.reserve(1u << 15);  // a run of nine minutes records without growing
-  p.started = true;
 }
 
 bool AutoplayRun::AfterFrame() {
   Parts& p = *parts_;
+  if (!p.touched && p.pad && p.pad->playing) {
+    // The touch pad has asked the level to start: the row's first bounce.
+    p.touched = true;
+    p.generator->StartGame();
+    if (!p.music) MusicBeat().Invoke();
+  }
+  if (!p.started && p.touched && p.level->Playing()) {
+    p.started = true;
+    p.recorded.reserve(1u << 15);  // a run of nine minutes records without growing
+    if (p.music) p.music->Play();
+  }
   if (p.started) {
     PlayerMovement* movement = character();
     p.recorded.push_back({p.input.lastRead, movement ? movement->transform().position().x : 0.0f});
@@ -262,12 +382,14 @@ bool AutoplayRun::AfterFrame() {
 
 bool AutoplayRun::Ended() const { return parts_->outcome != "unfinished"; }
 
+bool AutoplayRun::Started() const { return parts_->started; }
+
 AutoplayOutcome AutoplayRun::Outcome() {
   Parts& p = *parts_;
   AutoplayOutcome o;
   o.outcome = p.outcome;
   o.completion = p.generator->CompletionPercent();
-  o.score = p.score.Value();
+  o.score = p.level->score ? p.level->score->Value() : 0;
   o.landings = p.landings;
   o.frames = p.frames;
   return o;
@@ -292,6 +414,11 @@ int64_t AutoplayRun::FirstDivergence(const PlayerReplay& replay) const {
   for (size_t i = 0; i < n; ++i)
     if (!(mine[i] == replay.frames[i])) return static_cast<int64_t>(i);
   return mine.size() == replay.frames.size() ? -1 : static_cast<int64_t>(n);
+}
+
+std::string AutoplayRun::LevelName() const {
+  const Parts& p = *parts_;
+  return p.level == &p.practiceLevel ? std::string(kPracticeName) : p.level->GetName();
 }
 
 PlayerMovement* AutoplayRun::character() const { return parts_->generator->player.get(); }

@@ -1,10 +1,23 @@
 #pragma once
-// A run played by the automatic steering on a row built in code: tile kinds
-// with pooled templates, one theme of one level whose layout is given as
-// text, the character steered by TestInput, and the scene's wiring of the
-// shot (the row stops, the first finish tile knocks its pins and checks them
-// after its timeout). Used by the character's end-to-end tests and by the
-// run benchmark; the world is the caller's and is stepped by the caller.
+// One run of the character on a row, from opening the level to its end: the
+// row's generator, the character, the scene's wiring of the shot (the row
+// stops, the first finish tile knocks its pins and checks them after its
+// timeout), the outcome, and a recording of the steering frame by frame.
+// The world is the caller's and is stepped by the caller.
+//
+// An authored level (the window and headless play):
+//
+//   ScrollTheme* theme = FindTheme(kShippedTheme);        // game/run/level_run.h
+//   AutoplayRun run(world, *theme, {.level = 2, .steering = RunSteering::Player});
+//   run.Open();                 // the row and the character are there
+//   // each frame: world.RunFrame(delta); if (run.AfterFrame()) break;
+//   // Player steering: the touch pad (or the mouse, arrow keys) starts the
+//   // run on the first touch; Automatic: call run.Start() as the first touch.
+//   AutoplayOutcome o = run.Outcome();
+//
+// A practice row built in code from letters (tests and benchmarks):
+//
+//   AutoplayRun run(world, "PPRPLEPSFFFF");
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,6 +28,7 @@
 #include "game/run/player_replay.h"
 
 class ScrollMapGenerator;
+class ScrollTheme;
 class PlayerMovement;
 
 struct AutoplayOutcome {
@@ -25,24 +39,42 @@ struct AutoplayOutcome {
   int64_t frames = 0;
 };
 
+// Who steers the character: the automatic input (TestInput), or the player
+// through the touch pad's axis, the mouse or touch drag, or the arrow keys.
+enum class RunSteering { Automatic, Player };
+
+struct LevelRunOptions {
+  // The level's index in the theme; -1: the theme's current level (saved progress).
+  int32_t level = -1;
+  RunSteering steering = RunSteering::Automatic;
+  // The character's template (a loaded template of that name).
+  std::string character = "Character";
+};
+
 class AutoplayRun {
  public:
   // Layout letters: 'P' plain, 'E' empty slot, 'L' / 'R' plain tile 1.5 to
   // the left / right, 'S' shooting tile, 'F' finish tile. Unknown letters
   // throw std::invalid_argument.
   AutoplayRun(engine::World& world, std::string_view layout, float scrollSpeed = 2);
+  // A level of an authored theme, with its tile kinds and the character
+  // template from loaded content. A level index out of range or a missing
+  // character template throws std::invalid_argument.
+  AutoplayRun(engine::World& world, ScrollTheme& theme, const LevelRunOptions& options = {});
   ~AutoplayRun();
   AutoplayRun(const AutoplayRun&) = delete;
   AutoplayRun& operator=(const AutoplayRun&) = delete;
 
   // Generates the row and the character (the level is opened).
   void Open();
-  // The first touch and the beat after it: the run plays from now on.
+  // The first touch: the run plays from the next beat of the music.
   void Start();
   // Called after each frame: counts it, records it when recording, and
   // answers whether the run has ended.
   bool AfterFrame();
   bool Ended() const;
+  // Whether the run has started playing (its first beat has come).
+  bool Started() const;
   AutoplayOutcome Outcome();
 
   // Steering from a recording instead of the automatic input (frame by frame).
@@ -52,10 +84,13 @@ class AutoplayRun {
   // The first frame whose digest differs from `replay`'s, or -1.
   int64_t FirstDivergence(const PlayerReplay& replay) const;
 
+  // The level's name ("practice" for a row built in code).
+  std::string LevelName() const;
   PlayerMovement* character() const;
   ScrollMapGenerator& generator() const;
 
  private:
   struct Parts;
+  void Wire();
   std::unique_ptr<Parts> parts_;
 };
