@@ -383,7 +383,6 @@ int main(int argc, char** argv) {
     bouncer::ShowNoticeWhenSavingFails(world);
     bouncer::RunStartUpHooks(world);
     // In a window the game's screens play; headless play builds its own run.
-    const bool windowed = !options.headless && options.audioOut.empty() && OpenWindow(window, options);
     const bool screens = windowed || !options.screenshot.empty();
     bouncer::AddBootScene(world, options.fps,
                           screens ? bouncer::BootContent::Game : bouncer::BootContent::Placeholder);
