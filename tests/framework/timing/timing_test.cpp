@@ -1,7 +1,11 @@
 // Timers, time-scale controls, the time keeper and the main-thread dispatcher.
 #include <atomic>
+#include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "engine/testing/headless_world.h"
@@ -72,6 +76,67 @@ TEST_F(TimingTest, TheTimeKeepersScaleKeepsThePhysicsStepsPerGameSecond) {
   keeper.SetTimeScale(0.5f);
   EXPECT_FLOAT_EQ(h.world().time().fixedDeltaTime, 0.01f);
   EXPECT_FLOAT_EQ(h.world().time().timeScale, 0.5f);
+}
+
+TEST_F(TimingTest, InvokedActionsRunOnceAfterTheirRealTimeUnlessReplacedOrCancelled) {
+  h.SetFrameDelta(0.1f);
+  auto keeper = std::make_unique<GameTime>();
+  std::vector<std::string> ran;
+  keeper->Invoke(
+      1, [&] { ran.push_back("first"); }, 1);
+  keeper->Invoke(
+      1, [&] { ran.push_back("replaced"); }, 2);  // the same action: replaces the record
+  const TimedActionId cancelled = keeper->Invoke([&] { ran.push_back("cancelled"); }, 0.5f);
+  keeper->Invoke([&] { ran.push_back("paused " + std::to_string(keeper->TimeScale())); }, 1.5f);
+  EXPECT_EQ(keeper->actions.size(), 3u);
+  keeper->CancelInvoke(cancelled);
+  keeper->SetTimeScale(0);  // real time goes on
+  h.StepSeconds(1.45);
+  EXPECT_TRUE(ran.empty());
+  h.StepSeconds(0.2);
+  EXPECT_THAT(ran, ::testing::ElementsAre("paused 0.000000"));
+  h.StepSeconds(0.25);
+  EXPECT_EQ(ran.size(), 1u);
+  h.StepSeconds(0.35);
+  EXPECT_THAT(ran, ::testing::ElementsAre("paused 0.000000", "replaced"));
+  EXPECT_TRUE(keeper->actions.empty());
+  h.StepSeconds(3);
+  EXPECT_EQ(ran.size(), 2u);
+
+  // A keeper that goes with actions pending runs none of them.
+  keeper->Invoke([&] { ran.push_back("orphan"); }, 0.5f);
+  keeper.reset();
+  h.StepSeconds(1);
+  EXPECT_EQ(ran.size(), 2u);
+}
+
+TEST_F(TimingTest, AnimatedTimeScaleMovesOverGameTimeAndANewAnimationReplacesTheOld) {
+  h.SetFrameDelta(0.1f);
+  h.Step();
+  GameTime keeper;
+  GameTime::Initialize();
+  keeper.AnimateTimeScale(0.5f);
+  std::vector<float> scales{keeper.TimeScale()};
+  for (int frame = 0; frame < 12; ++frame) {
+    h.Step();
+    scales.push_back(keeper.TimeScale());
+  }
+  // Falling at each step, slower as game time slows, and held at the target.
+  for (size_t i = 1; i < scales.size(); ++i) EXPECT_LE(scales[i], scales[i - 1]);
+  EXPECT_GT(scales[2], 0.5f);
+  EXPECT_FLOAT_EQ(scales.back(), 0.5f);
+  EXPECT_FLOAT_EQ(h.world().time().fixedDeltaTime, GameTime::DefaultDeltaTime() * 0.5f);
+  EXPECT_FALSE(keeper.timescaleRoutine.IsRunning());
+
+  keeper.AnimateTimeScale(0.1f);
+  h.Step(2);
+  keeper.AnimateTimeScale(1);
+  h.Step(20);
+  EXPECT_FLOAT_EQ(keeper.TimeScale(), 1);
+
+  keeper.scaleChangeDelay = 0;  // no delay: at once
+  keeper.AnimateTimeScale(0.25f);
+  EXPECT_FLOAT_EQ(keeper.TimeScale(), 0.25f);
 }
 
 TEST_F(TimingTest, WorkerThreadsReachTheMainThreadThroughTheDispatcher) {
