@@ -43,14 +43,7 @@ class ServiceTable {
   T& Get() {
     const uint32_t index = detail::ServiceIndex<T>();
     if (index < byIndex_.size() && byIndex_[index]) return *static_cast<T*>(byIndex_[index]);
-    T* made;
-    if constexpr (std::is_constructible_v<T, World&>) made = new T(world_);
-    else made = new T();
-    // The constructor may have made other services: index after it ran.
-    if (byIndex_.size() <= index) byIndex_.resize(index + 1, nullptr);
-    byIndex_[index] = made;
-    order_.push_back({made, [](void* p) { delete static_cast<T*>(p); }, index});
-    return *made;
+    return Make<T>(index);
   }
 
   // The service of type T if it exists, else null (never makes one).
@@ -67,6 +60,19 @@ class ServiceTable {
   void Clear();
 
  private:
+  // Out of line, so that the look-up above stays small enough to inline.
+  template <class T>
+  [[gnu::noinline]] T& Make(uint32_t index) {
+    T* made;
+    if constexpr (std::is_constructible_v<T, World&>) made = new T(world_);
+    else made = new T();
+    // The constructor may have made other services: index after it ran.
+    if (byIndex_.size() <= index) byIndex_.resize(index + 1, nullptr);
+    byIndex_[index] = made;
+    order_.push_back({made, [](void* p) { delete static_cast<T*>(p); }, index});
+    return *made;
+  }
+
   struct Entry {
     void* object;
     void (*destroy)(void*);

@@ -67,7 +67,7 @@ void EventHandlerBasic::Destroy() {
 
 void EventHandlerBasic::InvokeEvent() {
   if (debug) engine::Log::Info("Invoking event privately " + name);
-  onInvoke.Invoke(engine::Value());
+  onInvoke.Invoke(kNoArgument);
 }
 
 void EventHandlerBasic::InvokeEvent(const engine::Value& value) {

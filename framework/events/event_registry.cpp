@@ -47,8 +47,13 @@ void EventRegistry::Clear(const Key& key) {
 void EventRegistry::Forget(const Key& key) {
   auto it = lists_->byKey.find(&key);
   if (it == lists_->byKey.end()) return;
-  if (it->second.raising > 0) Clear(key);  // the raise in progress still holds it
-  else lists_->byKey.erase(it);
+  if (it->second.raising > 0) {
+    Clear(key);  // the raise in progress still holds it
+    return;
+  }
+  Recent& recent = recent_[Slot(&key)];
+  if (recent.key == &key) recent = {};
+  lists_->byKey.erase(it);
 }
 
 }  // namespace Quillon::Events

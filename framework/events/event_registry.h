@@ -6,6 +6,8 @@
 // A list may change while its event is being raised: a receiver added then
 // is reached in the same raise (after the others), a receiver removed then
 // is not called any more, and every other receiver is still called once.
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -38,9 +40,17 @@ class EventRegistry {
 
   EventRegistry() : lists_(std::make_shared<Lists>()) {}
 
+  // Every raise starts here. The lists are nodes of the map, which stay put
+  // while other keys come and go, so a small table of recent answers (direct
+  // mapped by the key's address) skips the map's hashing on a repeated raise;
+  // only Forget, which erases a node, clears its entry.
   List* Find(const Key& key) {
+    Recent& recent = recent_[Slot(&key)];
+    if (recent.key == &key) return recent.list;
     auto it = lists_->byKey.find(&key);
-    return it == lists_->byKey.end() ? nullptr : &it->second;
+    if (it == lists_->byKey.end()) return nullptr;
+    recent = {&key, &it->second};
+    return recent.list;
   }
   void Add(IQuillonEvent& receiver, const Key& key) { lists_->Add(receiver, key); }
   bool Remove(IQuillonEvent& receiver, const Key& key) { return lists_->Remove(receiver, key); }
@@ -51,7 +61,19 @@ class EventRegistry {
   const std::shared_ptr<Lists>& lists() const { return lists_; }
 
  private:
+  struct Recent {
+    const Key* key = nullptr;
+    List* list = nullptr;
+  };
+  static constexpr int kRecentBits = 6;
+  static size_t Slot(const Key* key) {
+    // Fibonacci hashing of the address: its top bits pick the slot.
+    return static_cast<size_t>((reinterpret_cast<uintptr_t>(key) * 0x9E3779B97F4A7C15ull) >>
+                               (64 - kRecentBits));
+  }
+
   std::shared_ptr<Lists> lists_;
+  std::array<Recent, size_t{1} << kRecentBits> recent_{};
 };
 
 }  // namespace Quillon::Events

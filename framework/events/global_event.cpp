@@ -63,7 +63,7 @@ void GlobalEvent::DeregisterHandler(IQuillonEvent& receiver, const Key& key) {
   Registry().Remove(receiver, key);
 }
 
-void GlobalEvent::InvokeGlobal() { TriggerGlobal(engine::Value()); }
+void GlobalEvent::InvokeGlobal() { TriggerGlobal(kNoArgument); }
 void GlobalEvent::InvokeGlobal(bool value) { TriggerGlobal(engine::Value(value)); }
 void GlobalEvent::InvokeGlobal(int32_t value) { TriggerGlobal(engine::Value(value)); }
 void GlobalEvent::InvokeGlobal(float value) { TriggerGlobal(engine::Value(value)); }
@@ -131,7 +131,7 @@ void GlobalEvent::InvokeGlobalAfter(float seconds) {
 
 engine::Routine GlobalEvent::RaiseAfter(engine::Ref<GlobalEvent> self, float seconds) {
   co_await engine::WaitForSeconds{seconds};
-  if (GlobalEvent* event = self.get()) event->TriggerGlobal(engine::Value());
+  if (GlobalEvent* event = self.get()) event->TriggerGlobal(kNoArgument);
 }
 
 void GlobalEvent::InvokeUpwards(engine::Object* placement) {

@@ -11,6 +11,10 @@
 
 namespace Quillon::Events {
 
+// The argument of a raise without one: one shared value that is never
+// changed, so that a raise makes and drops no value per receiver.
+inline const engine::Value kNoArgument{};
+
 class IQuillonEvent {
  public:
   virtual ~IQuillonEvent() = default;

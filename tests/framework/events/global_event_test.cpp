@@ -1,5 +1,6 @@
 #include "framework/events/global_event.h"
 
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -116,6 +117,24 @@ TEST_F(GlobalEventTest, LoadingTheEventEmptiesItsList) {
   event.OnCreated();
   event.InvokeGlobal();
   EXPECT_TRUE(journal.empty());
+}
+
+// Raises look their list up through a table of recent answers: an event that
+// goes, and a new one made in its place, must not reach the old receivers.
+TEST_F(GlobalEventTest, ANewEventWhereAnOldOneWasStartsWithoutItsReceivers) {
+  alignas(GlobalEvent) unsigned char place[sizeof(GlobalEvent)];
+  Recorder a("A", journal);
+  auto* old = new (place) GlobalEvent("Old", 20);
+  old->debug = false;
+  GlobalEvent::RegisterHandler(a, *old);
+  old->InvokeGlobal();
+  old->~GlobalEvent();
+  auto* made = new (place) GlobalEvent("New", 21);
+  made->debug = true;
+  made->InvokeGlobal();
+  EXPECT_THAT(journal, ElementsAre("A"));
+  EXPECT_EQ(h.logs().Count("Global event with key New has no registered receivers"), 1u);
+  made->~GlobalEvent();
 }
 
 struct HandlerTest : GlobalEventTest {
