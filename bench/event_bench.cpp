@@ -18,9 +18,9 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
-#include <time.h>
 
 #include "bench/counting_allocator.h"
+#include "bench/thread_time.h"
 #include "engine/testing/headless_world.h"
 #include "engine/ui/text.h"
 #include "framework/events/event_handlers.h"
@@ -98,19 +98,11 @@ BENCHMARK(BM_HandlerLoop)->Arg(1)->Arg(10)->Arg(100);
 void BM_StdFunctionLoop(benchmark::State& state) { Measure<&Fixture::Loop>(state); }
 BENCHMARK(BM_StdFunctionLoop)->Arg(1)->Arg(10)->Arg(100);
 
-// Processor time of this thread: on a shared machine the wall clock also
-// counts the time other programs held the processor.
-double ThreadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
 template <void (Fixture::*Iterate)()>
 double SecondsFor(Fixture& f, int rounds) {
-  const double start = ThreadSeconds();
+  const double start = bench::ThreadSeconds();
   for (int i = 0; i < rounds; ++i) (f.*Iterate)();
-  return ThreadSeconds() - start;
+  return bench::ThreadSeconds() - start;
 }
 
 // Both timed in the same run, alternating, so that the machine's load falls

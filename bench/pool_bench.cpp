@@ -10,9 +10,9 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
-#include <time.h>
 
 #include "bench/counting_allocator.h"
+#include "bench/thread_time.h"
 #include "engine/testing/headless_world.h"
 #include "framework/core/spawnable.h"
 #include "framework/pooling/pool.h"
@@ -127,19 +127,11 @@ BENCHMARK(BM_PoolSpawnKill1000)->Unit(benchmark::kMicrosecond);
 void BM_InstantiateDestroy1000(benchmark::State& state) { Measure<&Fixture::InstantiateAndDestroy>(state); }
 BENCHMARK(BM_InstantiateDestroy1000)->Unit(benchmark::kMicrosecond);
 
-// Processor time of this thread: on a shared machine the wall clock also
-// counts the time other programs held the processor.
-double ThreadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
 template <void (Fixture::*Iterate)()>
 double SecondsFor(Fixture& f, int rounds) {
-  const double start = ThreadSeconds();
+  const double start = bench::ThreadSeconds();
   for (int i = 0; i < rounds; ++i) (f.*Iterate)();
-  return ThreadSeconds() - start;
+  return bench::ThreadSeconds() - start;
 }
 
 // Both timed in the same run, alternating, so that the machine's load falls

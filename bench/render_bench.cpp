@@ -16,9 +16,9 @@
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
-#include <time.h>
 
 #include "bench/counting_allocator.h"
+#include "bench/thread_time.h"
 #include "engine/graphics/frame_renderer.h"
 #include "engine/particles/particle_system.h"
 #include "engine/render/builtin_meshes.h"
@@ -168,14 +168,6 @@ void BuildRunScene(HeadlessWorld& h) {
   }
 }
 
-// CPU time of this thread: what submission costs the game's main thread,
-// without the time it waits for a software renderer's threads.
-double ThreadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 struct Frames {
   double submitSeconds = 0;
   double wallSeconds = 0;
@@ -189,9 +181,11 @@ void RunFrames(HeadlessWorld& h, RenderTarget& target, int count, Frames* measur
     const auto start = std::chrono::steady_clock::now();
     const uint64_t allocationsBefore = bench::AllocationCount();
     h.Step();
-    const double submitStart = ThreadSeconds();
+    // Processor time of this thread: what submission costs the game's main
+    // thread, without the time it waits for a software renderer's threads.
+    const double submitStart = bench::ThreadSeconds();
     renderer.Render(target);
-    const double submitEnd = ThreadSeconds();
+    const double submitEnd = bench::ThreadSeconds();
     const uint64_t allocationsAfter = bench::AllocationCount();
     glFinish();
     const auto finished = std::chrono::steady_clock::now();
