@@ -18,10 +18,10 @@ bool BindProperty::ResolveMember(std::string* error) {
     return fail("memberInfoType must be 4 (a field) or 16 (a property), not " +
                 std::to_string(memberInfoType));
   const engine::TypeInfo* type = engine::TypeRegistry::Global().TypeOf(*object);
-  if (!type) return fail("the type of '" + object->GetName() + "' is not registered");
+  if (!type) return fail("the type of '" + engine::DisplayName(*object) + "' is not registered");
   std::string why;
   std::optional<engine::MemberPath> path = engine::MemberPath::Resolve(*type, memberName, &why);
-  if (!path) return fail("'" + object->GetName() + "' has no member '" + memberName + "': " + why);
+  if (!path) return fail("'" + engine::DisplayName(*object) + "' has no member '" + memberName + "': " + why);
   memberInfo = engine::BoundMember(*object, std::move(*path));
   return true;
 }

@@ -25,15 +25,18 @@ TEST(InterfaceContentRules, ReportEachProblemWithItsDocumentAndPlace) {
   std::vector<std::string> lines;
   std::istringstream in(errors.str());
   for (std::string line; std::getline(in, line);) lines.push_back(line);
-  EXPECT_THAT(lines,
-              ::testing::UnorderedElementsAre(
-                  // The binding fails its own document.
-                  HasSubstr(dir + "stats.json: objects[0].components[1].fields.memberName: "),
-                  dir + "german.json: fields._keys: the German table lacks 'menu.quit', which English has",
-                  dir + "menu.json: objects[0].children[1].components[1].fields.key: no text "
-                        "'menu.options' in the language tables 'English', 'German'",
-                  HasSubstr(dir + "shop_popup.json: fields.popupType: no popup panel of type 'Shop' in "
-                                  "any template or scene")));
+  EXPECT_THAT(
+      lines,
+      ::testing::UnorderedElementsAre(
+          // The binding fails its own document.
+          dir +
+              "stats.json: objects[0].components[1].fields.memberName: 'Size' has no member 'fontSise': Text "
+              "has no field 'fontSise'",
+          dir + "german.json: fields._keys: the German table lacks 'menu.quit', which English has",
+          dir + "menu.json: objects[0].children[1].components[1].fields.key: no text "
+                "'menu.options' in the language tables 'English', 'German'",
+          HasSubstr(dir + "shop_popup.json: fields.popupType: no popup panel of type 'Shop' in "
+                          "any template or scene")));
   EXPECT_THAT(out.str(), HasSubstr("6 documents, 1 failed, 3 problems between documents"));
 }
 
