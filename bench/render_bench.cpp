@@ -11,6 +11,8 @@
 //   fps               whole frames per second, waiting for the GPU (on the
 //                     software renderer when there is no GPU)
 // Goals: submit_ms ≤ 1, draw_calls ≤ 40, allocs_per_frame = 0.
+// BM_RenderRunScene draws a fixed scene of that shape; BM_RenderGameRun the
+// game's own screens over a run of the practice row while it plays.
 #include <chrono>
 #include <cstdio>
 
@@ -35,6 +37,8 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "game/screens/game_screens.h"
+#include "game/screens/practice_runs.h"
 
 namespace {
 using namespace engine;
@@ -197,6 +201,29 @@ void RunFrames(HeadlessWorld& h, RenderTarget& target, int count, Frames* measur
   }
 }
 
+void Report(benchmark::State& state, const Frames& total, int frames) {
+  state.counters["submit_ms"] = total.submitSeconds * 1000 / frames;
+  state.counters["draw_calls"] = total.drawCalls;
+  state.counters["allocs_per_frame"] = static_cast<double>(total.allocations) / frames;
+  state.counters["fps"] = frames / total.wallSeconds;
+  state.SetLabel(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+}
+
+// Renders `warmUp` frames (buffers grow to the scene, uploads happen), then
+// one measured frame per iteration.
+void Measure(benchmark::State& state, HeadlessWorld& h, int warmUp) {
+  RenderTarget target;
+  target.Resize(kWidth, kHeight, 4);
+  RunFrames(h, target, warmUp, nullptr);
+  Frames total;
+  int frames = 0;
+  for (auto _ : state) {
+    RunFrames(h, target, 1, &total);
+    ++frames;
+  }
+  Report(state, total, frames);
+}
+
 void BM_RenderRunScene(benchmark::State& state) {
   std::string error;
   auto context = OffscreenContext::Create(error);
@@ -204,26 +231,32 @@ void BM_RenderRunScene(benchmark::State& state) {
     state.SkipWithError(("no offscreen OpenGL context: " + error).c_str());
     return;
   }
-  {
-    HeadlessWorld h;
-    BuildRunScene(h);
-    RenderTarget target;
-    target.Resize(kWidth, kHeight, 4);
-    RunFrames(h, target, 240, nullptr);  // buffers grow to the scene, uploads happen
-    Frames total;
-    int frames = 0;
-    for (auto _ : state) {
-      RunFrames(h, target, 1, &total);
-      ++frames;
-    }
-    state.counters["submit_ms"] = total.submitSeconds * 1000 / frames;
-    state.counters["draw_calls"] = total.drawCalls;
-    state.counters["allocs_per_frame"] = static_cast<double>(total.allocations) / frames;
-    state.counters["fps"] = frames / total.wallSeconds;
-    state.SetLabel(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-  }
+  HeadlessWorld h;
+  BuildRunScene(h);
+  Measure(state, h, 240);
 }
 BENCHMARK(BM_RenderRunScene)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+// The game's own run: the screens over the practice row, played by the
+// automatic input, measured while it plays (row, character, dust, scenery,
+// run screen).
+void BM_RenderGameRun(benchmark::State& state) {
+  std::string error;
+  auto context = OffscreenContext::Create(error);
+  if (!context) {
+    state.SkipWithError(("no offscreen OpenGL context: " + error).c_str());
+    return;
+  }
+  HeadlessWorld h;
+  h.world().platform().dataPath = std::string(PROJECT_SOURCE_DIR) + "/content";
+  h.world().platform().screenWidth = kWidth;
+  h.world().platform().screenHeight = kHeight;
+  bouncer::BuildGameScreens(bouncer::PracticeRuns(true));
+  h.Step();
+  h.Tap({kWidth / 2.0f, kHeight / 3.0f});
+  Measure(state, h, 120);
+}
+BENCHMARK(BM_RenderGameRun)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 }  // namespace
 

@@ -175,6 +175,7 @@ void RunScreens::LateUpdate() {
     stage_ = RunStage::Ended;
     endedAt_ = Now();
     pad_->gameObject().SetActive(false);
+    if (source.ended) source.ended(level, run_->Outcome());
   }
   const AutoplayOutcome o = run_->Outcome();
   if (o.score != shownScore_) {

@@ -11,6 +11,7 @@
 #include "engine/render/render_settings.h"
 #include "engine/render/renderer.h"
 #include "engine/time/time.h"
+#include "engine/world/world.h"
 #include "game/calibration/latency_calibration.h"
 #include "game/run/finish_tile.h"
 #include "game/run/player_movement.h"
@@ -145,6 +146,20 @@ void RunView::BuildScenery() {
   splat_ = &Burst(gameObject(), "Splat", {1, 0.36f, 0.30f, 1}, 5, 0.4f);
 }
 
+void RunView::DressTile(ScrollTile& tile) {
+  SceneObject& o = tile.gameObject();
+  if (HasLook(o)) return;
+  // Shown once the tile is in the row: the empty slots' tiles never are.
+  Shape(PrimitiveType::Cube, &o, kLookName, {0, kTileTop - 0.15f, 0}, {1.7f, 0.3f, 1.7f}, MaterialOf(tile))
+      .SetActive(false);
+}
+
+const std::shared_ptr<engine::Material>& RunView::MaterialOf(ScrollTile& tile) const {
+  if (dynamic_cast<ShootTile*>(&tile)) return shoot_;
+  if (dynamic_cast<FinishTile*>(&tile)) return finish_;
+  return tile.Index() % 2 ? cool_ : warm_;  // neighbours along the row alternate
+}
+
 void RunView::DressTiles(ScrollMapGenerator& generator) {
   for (const engine::Ref<ScrollTile>& ref : generator.tiles) {
     ScrollTile* tile = ref.get();
@@ -152,14 +167,17 @@ void RunView::DressTiles(ScrollMapGenerator& generator) {
     SceneObject& o = tile->gameObject();
     if (!o.FindChild(kLookName)) {
       if (HasLook(o)) continue;
-      std::shared_ptr<engine::Material> material = tile->Index() % 2 ? cool_ : warm_;
-      if (dynamic_cast<ShootTile*>(tile)) material = shoot_;
-      if (dynamic_cast<FinishTile*>(tile)) material = finish_;
-      Shape(PrimitiveType::Cube, &o, kLookName, {0, kTileTop - 0.15f, 0}, {1.7f, 0.3f, 1.7f}, material);
+      DressTile(*tile);
     }
     // The landing point moves sideways with the kind's offset; so does its look.
-    if (SceneObject* look = o.FindChild(kLookName))
+    // A pooled tile is used again further along the row, maybe in the other colour.
+    if (SceneObject* look = o.FindChild(kLookName)) {
+      if (!look->activeSelf()) look->SetActive(true);
       look->transform().SetLocalPosition({tile->offset.x, kTileTop - 0.15f, 0});
+      auto* renderer = look->GetComponent<engine::MeshRenderer>();
+      const std::shared_ptr<engine::Material>& material = MaterialOf(*tile);
+      if (renderer && renderer->sharedMaterial() != material) renderer->SetSharedMaterial(material);
+    }
     if (!pins_.tile && dynamic_cast<FinishTile*>(tile) && !o.FindChild("Pin")) {
       pins_.tile = &o;
       for (int i = 0; i < 3; ++i)
@@ -201,6 +219,9 @@ void RunView::WatchCharacter(PlayerMovement* character) {
   splatted_ = false;
   offsetRead_ = false;
   if (!character) return;
+  // A new row: every pooled tile is dressed now, not when it is first used mid-run.
+  for (ScrollTile* tile : engine::World::Current().objects().FindObjectsOfType<ScrollTile>(true))
+    DressTile(*tile);
   engine::Ref<engine::ParticleSystem> dust = dust_;
   engine::Ref<PlayerMovement> who = character;
   character->OnBounce.Subscribe([dust, who] {

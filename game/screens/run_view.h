@@ -22,6 +22,7 @@
 
 class ScrollMapGenerator;
 class PlayerMovement;
+class ScrollTile;
 
 namespace bouncer {
 
@@ -49,6 +50,8 @@ class RunView : public engine::ComponentOf<RunView> {
     float fallTime = -1;
   };
   void BuildScenery();
+  void DressTile(ScrollTile& tile);
+  const std::shared_ptr<engine::Material>& MaterialOf(ScrollTile& tile) const;
   void DressTiles(ScrollMapGenerator& generator);
   void DressCharacter(PlayerMovement& character, float slotsPerSecond);
   void FollowCharacter(PlayerMovement& character);

@@ -59,6 +59,8 @@ struct RunSource {
   std::function<std::string(int level)> name;
   // The run of level `level` (0-based), not yet opened.
   std::function<std::unique_ptr<ScreenRun>(int level)> make;
+  // Told once when a run ends (to keep the progress); may be empty.
+  std::function<void(int level, const AutoplayOutcome& outcome)> ended;
 };
 
 }  // namespace bouncer
