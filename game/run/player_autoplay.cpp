@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "engine/core/random_source.h"
 #include "framework/core/asset_manager.h"
 #include "framework/core/template_connection.h"
 #include "framework/events/global_event.h"
@@ -125,6 +126,7 @@ struct AutoplayRun::Parts {
   GlobalEvent* shotEvent = nullptr;  // the one the listener is registered with
   ShotListener listener;
   RunInput input;
+  engine::SeededRandom steeringRandom;
   engine::SceneObject* characterTemplate = nullptr;
   ScrollMapGenerator* generator = nullptr;
   ScrollMusic* music = nullptr;
@@ -287,6 +289,8 @@ void AutoplayRun::Wire() {
   p.input.automatic.trackWidth = 8;  // drag steering: x = axis × 8, so the aim lands on the tile
   p.input.automatic.smooth = 4;
   p.input.automatic.targetOffset = {0, 0.4f};  // aim a little off the landing point, by the seed
+  p.steeringRandom.Seed(p.world.Service<engine::RandomService>().source().NextUint());
+  p.input.automatic.randomSource = &p.steeringRandom;
 
   engine::SceneObject& object = p.world.objects().CreateObject("AutoplayGenerator");
   object.SetActive(false);

@@ -18,8 +18,9 @@ float TestInput::GetAxis(std::string_view /*axis*/) {
   if (!next) return input;
   if (targetTile.get() != next) {
     targetTile = next;
-    setTargetOffset = engine::World::Current().Service<engine::RandomService>().source().Range(
-        targetOffset.x, targetOffset.y);
+    engine::RandomSource& source =
+        randomSource ? *randomSource : engine::World::Current().Service<engine::RandomService>().source();
+    setTargetOffset = source.Range(targetOffset.x, targetOffset.y);
   }
   const float d = next->Position().x - run->RowX();
   const float sign = d < 0 ? -1.0f : 1.0f;

@@ -4,6 +4,7 @@
 // each new target, and moves its output towards the aim at a limited rate.
 // Buttons and the pointer pass through to the engine's input.
 #include "engine/core/asset.h"
+#include "engine/core/random_source.h"
 #include "engine/core/types.h"
 #include "game/run/player_run.h"
 #include "game/run/player_steering.h"
@@ -21,6 +22,10 @@ class TestInput : public engine::AssetOf<TestInput>, public SteeringInput {
   // The offset chosen for the current target.
   float setTargetOffset = 0;
   TileRef targetTile;
+  // Where the offsets are drawn from (none: the world's random source). A
+  // run gives its steering a source of its own, so that nothing else that
+  // draws during the run changes where it aims.
+  engine::RandomSource* randomSource = nullptr;
 
   // The input starts from 0 (each run that uses it enables it again).
   void OnEnable() { input = 0; }
