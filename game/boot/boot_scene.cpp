@@ -13,7 +13,9 @@
 #include "framework/core/key.h"
 #include "framework/persistence/persistent_data.h"
 #include "game/boot/boot_view.h"
+#include "game/run/level_run.h"
 #include "game/screens/game_screens.h"
+#include "game/screens/level_runs.h"
 #include "game/screens/practice_runs.h"
 
 namespace bouncer {
@@ -69,6 +71,14 @@ void AddBootScene(engine::World& world, int targetFrameRate, BootContent content
     app.AddComponent<Quillon::AssetManager>();
     engine::World::Current().objects().DontDestroyOnLoad(app);
     if (content == BootContent::Game) {
+      // The shipped theme's levels, from the saved progress on; each run
+      // brings the theme's music. Without the theme, the practice row.
+      std::string error;
+      if (ScrollTheme* theme = LoadShippedTheme(error)) {
+        BuildGameScreens(LevelRuns(*theme), CurrentLevelIndex(*theme));
+        return;
+      }
+      engine::Log::Error("No level to play (" + error + "); playing the practice row");
       BuildGameScreens(PracticeRuns(false));
     } else {
       engine::SceneObject& ball = engine::SceneObject::Create("Placeholder");

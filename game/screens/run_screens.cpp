@@ -97,6 +97,7 @@ void RunScreens::Play() {
   if (stage_ != RunStage::Title || !run_) return;
   run_->Start();
   ShowStage(RunStage::Playing);
+  if (source.runsBringTouchPad) return;
   // The pad starts from where the pointer is, so the first tap does not steer.
   pad_->gameObject().SetActive(true);
   pad_->playing = true;
@@ -107,8 +108,8 @@ void RunScreens::Open(int newLevel) {
   run_.reset();  // the old row, its character and its pools go first
   level = std::clamp(newLevel, 0, std::max(0, source.levels - 1));
   pad_->gameObject().SetActive(false);
-  if (source.make) {
-    run_ = source.make(level);
+  if (source.make) run_ = source.make(level);
+  if (run_) {
     run_->Open();
     // A scene is torn down from its last root back; this object goes last
     // among the run's, so that the run is taken apart before its objects.

@@ -154,6 +154,21 @@ void RunView::DressTile(ScrollTile& tile) {
       .SetActive(false);
 }
 
+void RunView::FollowOffset(ScrollTile& tile) {
+  // An authored tile without a pillar would show its body where the kind's
+  // offset no longer lands: its drawn parts move with the landing point.
+  if (tile.pillar) return;
+  SceneObject& o = tile.gameObject();
+  for (size_t i = 0; i < o.childCount(); ++i) {
+    SceneObject& part = o.GetChild(i);
+    if (!part.GetComponent<engine::MeshRenderer>()) continue;
+    Vector3 p = part.transform().localPosition();
+    if (p.x == tile.offset.x) continue;
+    p.x = tile.offset.x;
+    part.transform().SetLocalPosition(p);
+  }
+}
+
 const std::shared_ptr<engine::Material>& RunView::MaterialOf(ScrollTile& tile) const {
   if (dynamic_cast<ShootTile*>(&tile)) return shoot_;
   if (dynamic_cast<FinishTile*>(&tile)) return finish_;
@@ -166,7 +181,10 @@ void RunView::DressTiles(ScrollMapGenerator& generator) {
     if (!tile) continue;
     SceneObject& o = tile->gameObject();
     if (!o.FindChild(kLookName)) {
-      if (HasLook(o)) continue;
+      if (HasLook(o)) {
+        FollowOffset(*tile);
+        continue;
+      }
       DressTile(*tile);
     }
     // The landing point moves sideways with the kind's offset; so does its look.

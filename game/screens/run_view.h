@@ -8,7 +8,9 @@
 // colours (the shooting tile red, the finish white, with pins that topple
 // when the shot is fired), the character as a ball with eyes that bounces
 // along its jump. Authored templates carry their own renderers and are left
-// as they are.
+// as they are, but for one thing: a tile without a pillar has its drawn
+// parts moved with the kind's sideways offset, so the body is where the
+// character lands.
 //
 // The bounce is drawn the calibrated video offset late (or early), so that
 // a landing is seen when its beat is heard.
@@ -51,6 +53,7 @@ class RunView : public engine::ComponentOf<RunView> {
   };
   void BuildScenery();
   void DressTile(ScrollTile& tile);
+  void FollowOffset(ScrollTile& tile);
   const std::shared_ptr<engine::Material>& MaterialOf(ScrollTile& tile) const;
   void DressTiles(ScrollMapGenerator& generator);
   void DressCharacter(PlayerMovement& character, float slotsPerSecond);

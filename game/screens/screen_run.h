@@ -55,6 +55,8 @@ class ScreenRunOf final : public ScreenRun {
 
 struct RunSource {
   int levels = 0;
+  // The runs have a touch pad of their own; else the screens lend theirs while a run plays.
+  bool runsBringTouchPad = false;
   // The level's name as the screens show it ("Level 3").
   std::function<std::string(int level)> name;
   // The run of level `level` (0-based), not yet opened.

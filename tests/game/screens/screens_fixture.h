@@ -35,10 +35,20 @@ struct ScreensFixture {
 
   explicit ScreensFixture(RunSource source = FirstLevelAutomatic(), int level = 0,
                           engine::Vector2 screen = kScreenReference) {
+    SetUp(screen);
+    Build(std::move(source), level);
+  }
+  // A world set up without the screens yet: Build them once the source can be made.
+  struct Later {};
+  explicit ScreensFixture(Later, engine::Vector2 screen = kScreenReference) { SetUp(screen); }
+
+  void SetUp(engine::Vector2 screen) {
     h->platform().screenWidth = static_cast<int>(screen.x);
     h->platform().screenHeight = static_cast<int>(screen.y);
-    h->platform().dataPath = std::string(PROJECT_SOURCE_DIR) + "/content";  // the fonts
+    h->platform().dataPath = std::string(PROJECT_SOURCE_DIR) + "/content";  // fonts and levels
     h->Service<engine::RandomService>().Seed(7);
+  }
+  void Build(RunSource source, int level) {
     engine::SceneObject& game = BuildGameScreens(std::move(source), level);
     screens = game.GetComponent<RunScreens>();
     view = game.GetComponent<RunView>();
