@@ -205,6 +205,7 @@ REFLECT_TYPE(Spawner, engine::Component) {
     if (placement) s.SetSpawnPoint(*placement);
   });
   type.Operation("SetSpawnPoint", [](Spawner& s, engine::Vector3 position) { s.SetSpawnPoint(position); });
+  type.ReadOnly("SpawnRotation", &Spawner::SpawnRotation);
   type.Operation("CleanUp", [](Spawner& s) { s.CleanUp(); });
   type.Operation("ContextChanged", [](Spawner& s, engine::Object* obj) { s.ContextChanged(obj); });
 }

@@ -127,6 +127,8 @@ void ComboEvents::OnDestroy() {
 using namespace Quillon::Scoring;
 REFLECT_TYPE(ComboScoring, Quillon::Key) {
   type.ReadOnly("CurrentCombo", &ComboScoring::CurrentCombo);
+  type.ReadOnly("MaxCombo", &ComboScoring::MaxCombo);
+  type.ReadOnly("Value", [](const ComboScoring& c) { return const_cast<ComboScoring&>(c).Value(); });
   type.Field("score", &ComboScoring::score);
   type.Field("pointsKey", &ComboScoring::pointsKey);
   type.Field("maxCombo", &ComboScoring::maxCombo);

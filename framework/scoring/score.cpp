@@ -101,6 +101,8 @@ REFLECT_TYPE(Score, Quillon::StateKey) {
   type.Property(
       "Value", [](const Score& s) { return const_cast<Score&>(s).Value(); },
       [](Score& s, int32_t v) { s.SetValue(v); });
+  type.ReadOnly("SavedValue", [](const Score& s) { return const_cast<Score&>(s).SavedValue(); });
+  type.ReadOnly("PrefsKey", [](const Score& s) { return const_cast<Score&>(s).PrefsKey(); });
   type.Field("hasSaveData", &Score::hasSaveData);
   type.Field("saveOnChange", &Score::saveOnChange);
   type.Field("defaultValue", &Score::defaultValue);
