@@ -157,17 +157,8 @@ void Lifecycle::RefreshActive(SceneObject& object) {
   }
 }
 
-// The marking walk asks for the memory that the notifying walk reads next (the
-// children's and the components' state), so that the misses of a copy that
-// was idle overlap instead of coming one after the other.
-void Lifecycle::PrefetchState(const SceneObject& object) {
-  for (const auto& c : object.components_) __builtin_prefetch(&c->enabled_);
-  for (const auto& child : object.children_) __builtin_prefetch(&child->activeSelf_);
-}
-
 void Lifecycle::MarkActive(SceneObject& object) {
   object.activeInHierarchy_ = true;
-  PrefetchState(object);
   for (auto& child : object.children_)
     if (child->ComputeActiveInHierarchy()) MarkActive(*child);
 }
@@ -195,7 +186,6 @@ void Lifecycle::Deactivate(SceneObject& object) {
 
 void Lifecycle::MarkInactive(SceneObject& object) {
   object.activeInHierarchy_ = false;
-  PrefetchState(object);
   for (auto& child : object.children_)
     if (child->activeInHierarchy_) MarkInactive(*child);
 }

@@ -80,7 +80,6 @@ class Lifecycle {
   void Clear();
 
  private:
-  static void PrefetchState(const SceneObject& object);
   void MarkInactive(SceneObject& object);
   void NotifyDeactivated(SceneObject& object);
   bool AwakeAndEnable(Component& c);
