@@ -156,7 +156,8 @@ REFLECT_TYPE(RechargeableScore, Quillon::Scoring::Score) {
   type.Field("rechargeLimit", &RechargeableScore::rechargeLimit);
   type.Field("rechargeTime", &RechargeableScore::rechargeTime);
   type.Field("rechargeValue", &RechargeableScore::rechargeValue);
-  type.ReadOnly("UpdateTimePrefsKey",
-                [](const RechargeableScore& s) { return const_cast<RechargeableScore&>(s).UpdateTimePrefsKey(); });
+  type.ReadOnly("UpdateTimePrefsKey", [](const RechargeableScore& s) {
+    return const_cast<RechargeableScore&>(s).UpdateTimePrefsKey();
+  });
   type.Operation("UpdateValue", [](RechargeableScore& s) { s.UpdateValue(); });
 }
