@@ -20,7 +20,8 @@ RunSource LevelRuns(ScrollTheme& theme) {
   source.make = [ref](int level) -> std::unique_ptr<ScreenRun> {
     if (!ref) return nullptr;
     return std::make_unique<ScreenRunOf<AutoplayRun>>(
-        nullptr, engine::World::Current(), *ref, LevelRunOptions{.level = level, .steering = RunSteering::Player});
+        nullptr, engine::World::Current(), *ref,
+        LevelRunOptions{.level = level, .steering = RunSteering::Player});
   };
   source.ended = [ref](int level, const AutoplayOutcome& outcome) {
     ScrollTheme* theme = ref.get();

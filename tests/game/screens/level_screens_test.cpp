@@ -23,8 +23,9 @@ TEST(LevelScreensTest, TheMouseWinsTheCurrentLevelAndTheProgressMovesOn) {
   ASSERT_NE(theme, nullptr) << error;
   ASSERT_EQ(CurrentLevelIndex(*theme), 0);
   f.Build(LevelRuns(*theme), CurrentLevelIndex(*theme));
-  EXPECT_EQ(f.screens->gameObject().FindChild("Run Canvas/Title Screen/Level")->GetComponent<engine::Text>()->text,
-            "Level 1");
+  EXPECT_EQ(
+      f.screens->gameObject().FindChild("Run Canvas/Title Screen/Level")->GetComponent<engine::Text>()->text,
+      "Level 1");
 
   f.h.Step(kPadDelayFrames);
   f.h.PointerDown({270, 300});  // the first tap, held: the drag steers from here
