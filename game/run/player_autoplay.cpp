@@ -246,6 +246,8 @@ AutoplayRun::AutoplayRun(engine::World& world, ScrollTheme& theme, const LevelRu
   p.theme = &theme;
   p.characterTemplate = character;
   p.input.steering = options.steering;
+  // The generator first: tiles that the pools make at once look it up.
+  Wire();
   // Every kind the row can spawn gets a pool.
   std::vector<TemplateConnection*> used;
   for (const auto& kind : level->map) used.push_back(kind.get());
@@ -253,9 +255,10 @@ AutoplayRun::AutoplayRun(engine::World& world, ScrollTheme& theme, const LevelRu
   for (const TileArea& area : level->areas) used.push_back(area.emptyTile.get());
   for (TemplateConnection* kind : used)
     if (kind && kind->Template()) p.Pool(*kind->Template());
-  Wire();
   for (TemplateConnection* kind : used)
     if (kind && kind->GetData<bool>(ScrollMapGenerator::EMPTY_KEY, false)) p.generator->emptyTile = kind;
+  // The theme's intro (the start pad), when there is one: "<theme>Intro".
+  p.generator->introTemplate = Quillon::AssetManager::Content().FindTemplate(theme.GetName() + "Intro");
   if (options.steering == RunSteering::Player) {
     engine::SceneObject& padObject = world.objects().CreateObject("RunTouchPad");
     p.pad = &padObject.AddComponent<AxisTouchPad>();

@@ -57,9 +57,9 @@ class AutoplayRun {
   // the left / right, 'S' shooting tile, 'F' finish tile. Unknown letters
   // throw std::invalid_argument.
   AutoplayRun(engine::World& world, std::string_view layout, float scrollSpeed = 2);
-  // A level of an authored theme, with its tile kinds and the character
-  // template from loaded content. A level index out of range or a missing
-  // character template throws std::invalid_argument.
+  // A level of an authored theme, with its tile kinds, the character
+  // template and the theme's intro ("<theme>Intro", when loaded) from content. A level index out of range or
+  // a missing character template throws std::invalid_argument.
   AutoplayRun(engine::World& world, ScrollTheme& theme, const LevelRunOptions& options = {});
   ~AutoplayRun();
   AutoplayRun(const AutoplayRun&) = delete;

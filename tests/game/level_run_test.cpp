@@ -1,15 +1,26 @@
 // Runs of the shipped theme's levels, loaded from content as the game loads them.
 #include "game/run/level_run.h"
 
+#include <cmath>
+#include <set>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "engine/core/random_source.h"
 #include "engine/testing/headless_world.h"
 #include "framework/core/asset_manager.h"
+#include "game/run/finish_tile.h"
+#include "game/run/pillar_sway.h"
 #include "game/run/player_autoplay.h"
 #include "game/run/player_movement.h"
 #include "game/run/scroll_map.h"
+#include "game/run/scroll_map_generator.h"
 #include "game/run/scroll_theme.h"
+#include "game/run/scroll_tile_moving.h"
+#include "game/run/scroll_tile_multi.h"
+#include "game/run/shoot_tile.h"
+#include "game/run/splat_object.h"
 
 namespace {
 
@@ -49,10 +60,25 @@ class LevelRunTest : public ::testing::Test {
 
 TEST_F(LevelRunTest, TheShippedThemeHasTenLevelsThatLoad) {
   ASSERT_EQ(theme->levels.size(), 10u);
+  // Every kind of tile, and the hazard, is in some level's stored row.
+  std::set<std::string> kinds;
   for (const auto& level : theme->levels) {
     ASSERT_TRUE(level);
     EXPECT_GT(level->Size(), 20) << level->GetName();
+    for (const auto& kind : level->map) {
+      const engine::SceneObject* root = kind ? kind->Template() : nullptr;
+      ASSERT_NE(root, nullptr) << level->GetName();
+      if (kind->GetData<bool>(ScrollMapGenerator::EMPTY_KEY, false)) kinds.insert("empty");
+      if (kind->GetData<float>(ScrollTile::POSITION_KEY, 0.0f) != 0) kinds.insert("sideways");
+      if (root->GetComponent<ScrollTileMoving>()) kinds.insert("moving");
+      if (root->GetComponent<ScrollTileMulti>()) kinds.insert("decoys");
+      if (root->GetComponent<ShootTile>()) kinds.insert("shooting");
+      if (root->GetComponent<FinishTile>()) kinds.insert("finish");
+      if (root->GetComponentInChildren<SplatObject>(true)) kinds.insert("hazard");
+    }
   }
+  EXPECT_EQ(kinds,
+            (std::set<std::string>{"decoys", "empty", "finish", "hazard", "moving", "shooting", "sideways"}));
 }
 
 TEST_F(LevelRunTest, TheAutomaticInputWinsTheFirstLevel) {
@@ -62,6 +88,31 @@ TEST_F(LevelRunTest, TheAutomaticInputWinsTheFirstLevel) {
   const AutoplayOutcome o = Play(h, run);
   EXPECT_EQ(o.outcome, "won");
   EXPECT_GT(o.landings, 10);
+}
+
+TEST_F(LevelRunTest, MovingTilesSwayWhileTheRowScrollsAndStopWithIt) {
+  AutoplayRun run(h.world(), *theme, {.level = 3});  // the first level with moving tiles
+  run.Open();
+  h.Step();
+  run.Start();
+  ScrollTileMoving* moving = nullptr;
+  for (int i = 0; i < 600 && !moving; ++i) {
+    h.Step();
+    run.AfterFrame();
+    for (const auto& tile : run.generator().tiles)
+      if (auto* m = dynamic_cast<ScrollTileMoving*>(tile.get()); m && !moving) moving = m;
+  }
+  ASSERT_NE(moving, nullptr);
+  const float before = moving->Position().x - moving->transform().position().x;
+  h.Step(15);
+  const float after = moving->Position().x - moving->transform().position().x;
+  EXPECT_NE(before, after);
+  EXPECT_LE(std::abs(after), PillarSway::kSwayDistance);
+  moving->Stop();  // as when the row stops: the pillar stays where it is
+  h.Step();
+  const float stopped = moving->Position().x;
+  h.Step(15);
+  EXPECT_EQ(moving->Position().x, stopped);
 }
 
 TEST_F(LevelRunTest, ALevelOutOfRangeOrAMissingCharacterIsRefused) {

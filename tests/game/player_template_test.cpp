@@ -16,7 +16,11 @@ struct CharacterWorld : PlayerWorld {
   PlayerController* controller = nullptr;
 
   explicit CharacterWorld(float playerX) {
-    const auto errors = library.LoadFolder(std::string(PROJECT_SOURCE_DIR) + "/content/characters");
+    // The character's sounds are built-in resources.
+    const std::string content = std::string(PROJECT_SOURCE_DIR) + "/content";
+    world->platform().dataPath = content;
+    EXPECT_TRUE(library.LoadFolder(content + "/resources").empty());
+    const auto errors = library.LoadFolder(content + "/characters");
     EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors[0].ToString());
     AddTile(0, -2);
     AddTile(0, 0);
