@@ -180,7 +180,7 @@ const TextLayoutResult& CanvasRenderer::TextLayoutFor(const Text& text, Vector2 
   e.size = size;
   e.scale = scale;
   e.font = text.font.name;
-  e.runs = text.Runs();
+  text.Runs(parser_, e.runs);
   e.spans.clear();
   for (const TextRun& run : e.runs)
     e.spans.push_back({run.text, std::max(1, static_cast<int>(std::lround(run.style.size * scale))),

@@ -90,6 +90,7 @@ class CanvasRenderer {
 
   World& world_;
   FontLibrary& fonts_;
+  RichTextParser parser_;  // its lists outlive each text change, so relayouts reuse them
   std::unique_ptr<Gpu> gpu_;
   UiGeometry geometry_;
   std::vector<Batch> batches_;

@@ -81,8 +81,8 @@ Token ReadTag(std::string_view tag) {
   return {TokenKind::Text, tag, {}, {}};
 }
 
-std::vector<Token> Tokenize(std::string_view text) {
-  std::vector<Token> tokens;
+void Tokenize(std::string_view text, std::vector<Token>& tokens) {
+  tokens.clear();
   size_t start = 0;
   while (start < text.size()) {
     const size_t open = text.find('<', start);
@@ -102,11 +102,10 @@ std::vector<Token> Tokenize(std::string_view text) {
     tokens.push_back(ReadTag(text.substr(open, close - open + 1)));
     start = close + 1;
   }
-  return tokens;
 }
 
-void MatchTags(std::vector<Token>& tokens) {
-  std::vector<size_t> open;
+void MatchTags(std::vector<Token>& tokens, std::vector<size_t>& open) {
+  open.clear();
   for (size_t i = 0; i < tokens.size(); ++i) {
     if (tokens[i].kind == TokenKind::Open) open.push_back(i);
     if (tokens[i].kind != TokenKind::Close) continue;
@@ -125,24 +124,51 @@ TextStyle Apply(TextStyle style, const Token& tag) {
   return style;
 }
 
-void Append(std::vector<TextRun>& runs, std::string_view text, const TextStyle& style) {
+// Appends to the first `used` runs of `runs`, writing into the runs beyond
+// them (and their strings' storage) before adding new ones.
+void Append(std::vector<TextRun>& runs, size_t& used, std::string_view text, const TextStyle& style) {
   if (text.empty()) return;
-  if (!runs.empty() && runs.back().style == style) runs.back().text.append(text);
-  else runs.push_back({std::string(text), style});
+  if (used > 0 && runs[used - 1].style == style) {
+    runs[used - 1].text.append(text);
+    return;
+  }
+  if (used < runs.size()) {
+    runs[used].text.assign(text);
+    runs[used].style = style;
+  } else {
+    runs.push_back({std::string(text), style});
+  }
+  ++used;
 }
 
 }  // namespace
 
-std::vector<TextRun> ParseRichText(std::string_view text, const TextStyle& base) {
-  std::vector<Token> tokens = Tokenize(text);
-  MatchTags(tokens);
-  std::vector<TextRun> runs;
-  std::vector<TextStyle> styles{base};
-  for (const Token& token : tokens) {
-    if (!token.matched) Append(runs, token.source, styles.back());
-    else if (token.kind == TokenKind::Open) styles.push_back(Apply(styles.back(), token));
-    else styles.pop_back();
+struct RichTextParser::Lists {
+  std::vector<Token> tokens;
+  std::vector<size_t> open;
+  std::vector<TextStyle> styles;
+};
+
+RichTextParser::RichTextParser() : lists_(std::make_unique<Lists>()) {}
+RichTextParser::~RichTextParser() = default;
+
+void RichTextParser::Parse(std::string_view text, const TextStyle& base, std::vector<TextRun>& runs) {
+  Lists& l = *lists_;
+  Tokenize(text, l.tokens);
+  MatchTags(l.tokens, l.open);
+  l.styles.assign(1, base);
+  size_t used = 0;
+  for (const Token& token : l.tokens) {
+    if (!token.matched) Append(runs, used, token.source, l.styles.back());
+    else if (token.kind == TokenKind::Open) l.styles.push_back(Apply(l.styles.back(), token));
+    else l.styles.pop_back();
   }
+  runs.resize(used);
+}
+
+std::vector<TextRun> ParseRichText(std::string_view text, const TextStyle& base) {
+  std::vector<TextRun> runs;
+  RichTextParser().Parse(text, base, runs);
   return runs;
 }
 

@@ -13,6 +13,17 @@ std::vector<TextRun> Text::Runs() const {
   return ParseRichText(text, base);
 }
 
+void Text::Runs(RichTextParser& parser, std::vector<TextRun>& runs) const {
+  if (supportRichText) {
+    parser.Parse(text, TextStyle{false, false, fontSize, color}, runs);
+    return;
+  }
+  runs.resize(text.empty() ? 0 : 1);
+  if (text.empty()) return;
+  runs[0].text.assign(text);
+  runs[0].style = TextStyle{false, false, fontSize, color};
+}
+
 std::string Text::PlainText() const { return supportRichText ? StripRichText(text) : text; }
 
 }  // namespace engine

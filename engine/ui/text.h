@@ -38,6 +38,8 @@ class Text : public ComponentOf<Text, Graphic> {
 
   // The runs to draw, styled from the font size and colour.
   std::vector<TextRun> Runs() const;
+  // The same into `runs`, through a parser that keeps its storage.
+  void Runs(RichTextParser& parser, std::vector<TextRun>& runs) const;
   // What the reader sees: the text without the tags that count.
   std::string PlainText() const;
 
