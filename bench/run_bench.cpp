@@ -1,15 +1,22 @@
 // One level played headless by the automatic steering, frame by frame: the
 // real row (pooled tiles scrolling, recycled and spawned), the character
-// landing and steering, at 60 frames a second of game time.
+// landing and steering, at 60 frames a second of game time. Two levels: a
+// long practice row built in code, and the shipped theme's last level
+// loaded from content (with its music, moving tiles, decoys and thorns),
+// played again each time it ends; only the frames of a run are counted.
 //   realtime_factor  simulated seconds per wall-clock second (goal: at least 1000)
 //   allocs_per_frame heap allocations per steady-state frame (goal: 0)
+#include <memory>
 #include <string>
 
 #include <benchmark/benchmark.h>
 
 #include "bench/counting_allocator.h"
 #include "engine/testing/headless_world.h"
+#include "framework/core/asset_manager.h"
+#include "game/run/level_run.h"
 #include "game/run/player_autoplay.h"
+#include "game/run/scroll_theme.h"
 
 namespace {
 
@@ -51,6 +58,53 @@ void BM_PlayOneLevel(benchmark::State& state) {
       benchmark::Counter(double(frames) * kFrame, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PlayOneLevel)->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
+
+void BM_PlayShippedLevel(benchmark::State& state) {
+  engine::HeadlessWorld h{kFrame};
+  h->platform().dataPath = std::string(PROJECT_SOURCE_DIR) + "/content";
+  Quillon::AssetManager::Initialize();
+  std::string error;
+  ScrollTheme* theme = LoadShippedTheme(error);
+  if (!theme) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  const int32_t last = static_cast<int32_t>(theme->levels.size()) - 1;
+  std::unique_ptr<AutoplayRun> run;
+  auto startRun = [&] {
+    run.reset();
+    run = std::make_unique<AutoplayRun>(h.world(), *theme, LevelRunOptions{.level = last});
+    run->Open();
+    h.Step();
+    run->Start();
+    for (int i = 0; i < kWarmUpFrames; ++i) {
+      h.Step();
+      run->AfterFrame();
+    }
+  };
+  startRun();
+  uint64_t allocations = 0;
+  int64_t frames = 0;
+  bool lost = false;
+  for (auto _ : state) {
+    const uint64_t before = bench::AllocationCount();
+    h.Step();
+    const bool ended = run->AfterFrame();
+    allocations += bench::AllocationCount() - before;
+    ++frames;
+    if (ended) {
+      state.PauseTiming();
+      lost = lost || run->Outcome().outcome != "won";
+      startRun();
+      state.ResumeTiming();
+    }
+  }
+  if (lost) state.SkipWithError("the automatic steering lost the level");
+  state.counters["allocs_per_frame"] = double(allocations) / double(frames);
+  state.counters["realtime_factor"] =
+      benchmark::Counter(double(frames) * kFrame, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PlayShippedLevel)->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -47,6 +47,9 @@ class TileRef {
   RowTile* tile_ = nullptr;
 };
 
+// The shared setting of the steering mode, a key of the data-binding store.
+inline constexpr const char* kAllowTappingControlKey = "AllowTappingControl";
+
 class PlayerRun {
  public:
   virtual ~PlayerRun() = default;

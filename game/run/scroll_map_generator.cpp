@@ -9,6 +9,7 @@
 #include "engine/world/world.h"
 #include "framework/persistence/persistent_data.h"
 #include "framework/pooling/pool_manager.h"
+#include "framework/ui/data_binding_manager.h"
 #include "game/run/finish_tile.h"
 #include "game/run/level_control.h"
 #include "game/run/player_movement.h"
@@ -330,6 +331,9 @@ float ScrollMapGenerator::Run::BaseScrollSpeed() {
 float ScrollMapGenerator::Run::SpeedMultiplier() { return generator->SpeedMultiplier(); }
 engine::CallbackList<>& ScrollMapGenerator::Run::OnSpeedChanged() { return generator->OnSpeedChanged; }
 engine::Vector3 ScrollMapGenerator::Run::ScrollAmount() { return generator->ScrollAmount(); }
+bool ScrollMapGenerator::Run::AllowTappingControl() {
+  return Quillon::DataBinding::DataBindingManager::Get<bool>(kAllowTappingControlKey);
+}
 
 REFLECT_TYPE(ScrollMapGenerator, engine::Component) {
   type.Field("Map", &ScrollMapGenerator::Map);

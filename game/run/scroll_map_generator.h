@@ -116,6 +116,8 @@ class ScrollMapGenerator
     float SpeedMultiplier() override;
     engine::CallbackList<>& OnSpeedChanged() override;
     engine::Vector3 ScrollAmount() override;
+    // The data-binding store's "AllowTappingControl" (false until it holds true).
+    bool AllowTappingControl() override;
   };
 
   // Spawns one slot: the next layout entry, or (explicitTile) an empty tile.

@@ -10,6 +10,7 @@
 #include "engine/core/random_source.h"
 #include "engine/testing/headless_world.h"
 #include "framework/core/asset_manager.h"
+#include "framework/ui/data_binding_manager.h"
 #include "game/run/finish_tile.h"
 #include "game/run/pillar_sway.h"
 #include "game/run/player_autoplay.h"
@@ -113,6 +114,16 @@ TEST_F(LevelRunTest, MovingTilesSwayWhileTheRowScrollsAndStopWithIt) {
   const float stopped = moving->Position().x;
   h.Step(15);
   EXPECT_EQ(moving->Position().x, stopped);
+}
+
+TEST_F(LevelRunTest, TappingControlIsTheDataBindingStoresSetting) {
+  for (bool tapping : {false, true}) {
+    Quillon::DataBinding::DataBindingManager::Set(kAllowTappingControlKey, engine::Value(tapping));
+    AutoplayRun run(h.world(), *theme, {.level = 0, .steering = RunSteering::Player});
+    run.Open();
+    ASSERT_NE(run.character(), nullptr);
+    EXPECT_EQ(run.character()->allowTappingControl, tapping);
+  }
 }
 
 TEST_F(LevelRunTest, ALevelOutOfRangeOrAMissingCharacterIsRefused) {
