@@ -208,9 +208,23 @@ void RunView::DressTiles(ScrollMapGenerator& generator) {
 
 void RunView::DressCharacter(PlayerMovement& character, float slotsPerSecond) {
   SceneObject& o = character.gameObject();
+  const float shift = static_cast<float>(videoOffset_) * slotsPerSecond;
+  const float c = std::clamp(character.JumpCompletion() - shift, 0.0f, 1.0f);
+  const float lift = kJumpHeight * 4 * c * (1 - c);
   if (!body_ || !body_->IsChildOf(o)) {
     body_ = nullptr;
-    if (HasLook(o)) return;
+    if (HasLook(o)) {
+      // An authored character: its drawn parts rise and fall along the jump.
+      if (authoredParts_.empty() || !authoredParts_[0].part || !authoredParts_[0].part->IsChildOf(o)) {
+        authoredParts_.clear();
+        for (size_t i = 0; i < o.childCount(); ++i)
+          if (o.GetChild(i).GetComponentInChildren<engine::MeshRenderer>(true))
+            authoredParts_.push_back({&o.GetChild(i), o.GetChild(i).transform().localPosition()});
+      }
+      for (const AuthoredPart& p : authoredParts_)
+        if (p.part) p.part->transform().SetLocalPosition(p.base + Vector3{0, lift, 0});
+      return;
+    }
     SceneObject& body = Shape(PrimitiveType::Sphere, &o, kLookName, {0, kBallRadius, 0},
                               engine::Vector3(kBallRadius * 2), skin_);
     // The eyes look back at the camera: the row comes towards the character.
@@ -222,9 +236,6 @@ void RunView::DressCharacter(PlayerMovement& character, float slotsPerSecond) {
     body_ = &body;
   }
   // The bounce: up along the jump, a little squashed just before and after a landing.
-  const float shift = static_cast<float>(videoOffset_) * slotsPerSecond;
-  const float c = std::clamp(character.JumpCompletion() - shift, 0.0f, 1.0f);
-  const float lift = kJumpHeight * 4 * c * (1 - c);
   const float squash = c < 0.1f || c > 0.9f ? 0.85f : 1.0f;
   body_->transform().SetLocalPosition({0, kBallRadius * squash + lift, 0});
   body_->transform().SetLocalScale(

@@ -70,6 +70,11 @@ class RunView : public engine::ComponentOf<RunView> {
   engine::Ref<PlayerMovement> watched_;
   engine::Ref<engine::SceneObject> body_;
   Pins pins_;
+  struct AuthoredPart {
+    engine::Ref<engine::SceneObject> part;
+    engine::Vector3 base{0};
+  };
+  std::vector<AuthoredPart> authoredParts_;  // an authored character's drawn parts
   bool splatted_ = false;
   // The calibrated audio-video offset (seconds), read when each run starts playing.
   double videoOffset_ = 0;
