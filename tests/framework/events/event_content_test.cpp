@@ -6,17 +6,12 @@
 #include "engine/testing/headless_world.h"
 #include "framework/events/event_agent.h"
 #include "framework/events/global_event.h"
+#include "support/content_errors.h"
 
 namespace Quillon::Events {
 namespace {
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
-
-std::vector<std::string> Texts(const std::vector<engine::ContentError>& errors) {
-  std::vector<std::string> out;
-  for (const engine::ContentError& e : errors) out.push_back(e.ToString());
-  return out;
-}
 
 const char* kWon =
     R"({ "kind": "asset", "type": "GlobalEvent", "name": "Won", "fields": { "id": 31, "debug": false } })";
@@ -35,9 +30,9 @@ TEST(EventContent, AnAuthoredAgentRaisesAnotherEventWhenItsEventIsRaised) {
   engine::ContentLibrary library{h.world(), assets};
   const std::string handler = R"({ "eventKey": { "asset": "Won" }, "parameterType": -1,
       "eventHandler": [ { "target": { "asset": "Cheer" }, "operation": "InvokeGlobal" } ] })";
-  ASSERT_THAT(
-      Texts(library.Load({{"won.json", kWon}, {"cheer.json", kCheer}, {"stage.json", Scene(handler)}})),
-      IsEmpty());
+  ASSERT_THAT(test_support::ErrorTexts(
+                  library.Load({{"won.json", kWon}, {"cheer.json", kCheer}, {"stage.json", Scene(handler)}})),
+              IsEmpty());
   h.LoadSceneNow("Stage");
   auto* won = dynamic_cast<GlobalEvent*>(assets.Find("Won"));
   auto* cheer = dynamic_cast<GlobalEvent*>(assets.Find("Cheer"));
@@ -54,7 +49,7 @@ TEST(EventContent, AHandlerWithoutAnEventFailsItsDocument) {
   engine::HeadlessWorld h;
   engine::AssetRegistry assets;
   engine::ContentLibrary library{h.world(), assets};
-  auto errors = Texts(library.Load({{"stage.json", Scene(R"({ "name": "Lost" })")}}));
+  auto errors = test_support::ErrorTexts(library.Load({{"stage.json", Scene(R"({ "name": "Lost" })")}}));
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_THAT(errors[0], HasSubstr("stage.json: objects[0].components[0].fields.handlers[0].eventKey"));
 }

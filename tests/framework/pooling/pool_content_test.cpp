@@ -6,6 +6,7 @@
 #include "engine/testing/headless_world.h"
 #include "framework/pooling/destroy.h"
 #include "framework/pooling/pool_manager.h"
+#include "support/content_errors.h"
 
 namespace Quillon::Pooling {
 namespace {
@@ -25,17 +26,13 @@ std::string Scene(const std::string& cachedTypes) {
          cachedTypes + R"( } } ] } ] })";
 }
 
-std::vector<std::string> Texts(const std::vector<engine::ContentError>& errors) {
-  std::vector<std::string> out;
-  for (const engine::ContentError& e : errors) out.push_back(e.ToString());
-  return out;
-}
-
 TEST(PoolContent, AuthoredPoolFillsFromItsTemplateAndItsCopiesReturnThemselves) {
   engine::HeadlessWorld h;
   engine::AssetRegistry assets;
   engine::ContentLibrary library{h.world(), assets};
-  ASSERT_THAT(Texts(library.Load({{"tile.json", kTile}, {"row.json", Scene(R"(["Destroy"])")}})), IsEmpty());
+  ASSERT_THAT(
+      test_support::ErrorTexts(library.Load({{"tile.json", kTile}, {"row.json", Scene(R"(["Destroy"])")}})),
+      IsEmpty());
   h.LoadSceneNow("Row");
   Pool& pool = *h->objects().Find("Tiles")->GetComponent<Pool>();
   EXPECT_EQ(pool.hideMode, Pool::HideMode::POSITION);
@@ -54,7 +51,8 @@ TEST(PoolContent, CachedTypesMustNameRegisteredComponents) {
   engine::HeadlessWorld h;
   engine::AssetRegistry assets;
   engine::ContentLibrary library{h.world(), assets};
-  auto errors = Texts(library.Load({{"tile.json", kTile}, {"row.json", Scene(R"(["NoSuchThing"])")}}));
+  auto errors = test_support::ErrorTexts(
+      library.Load({{"tile.json", kTile}, {"row.json", Scene(R"(["NoSuchThing"])")}}));
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_THAT(errors[0], HasSubstr("row.json: objects[0].components[0].fields.cachedTypes"));
 }

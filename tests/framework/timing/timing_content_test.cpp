@@ -10,17 +10,12 @@
 #include "framework/timing/date_time_timer.h"
 #include "framework/timing/timed_object.h"
 #include "framework/timing/timer_displays.h"
+#include "support/content_errors.h"
 
 namespace Quillon::Timing {
 namespace {
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
-
-std::vector<std::string> Texts(const std::vector<engine::ContentError>& errors) {
-  std::vector<std::string> out;
-  for (const engine::ContentError& e : errors) out.push_back(e.ToString());
-  return out;
-}
 
 const char* kGiftScene = R"({ "kind": "scene", "name": "Shop", "objects": [ { "name": "Gift", "components": [
     { "type": "Text" },
@@ -38,7 +33,8 @@ TEST(TimingContent, AnAuthoredGiftWaitIsShownAndFollowed) {
   engine::ContentLibrary library{h.world(), assets};
   const char* wait = R"({ "kind": "asset", "type": "DateTimeTimer", "name": "GiftWait",
       "fields": { "preferenceKey": "GiftStart", "timeInSeconds": 3600 } })";
-  ASSERT_THAT(Texts(library.Load({{"wait.json", wait}, {"shop.json", kGiftScene}})), IsEmpty());
+  ASSERT_THAT(test_support::ErrorTexts(library.Load({{"wait.json", wait}, {"shop.json", kGiftScene}})),
+              IsEmpty());
   h.LoadSceneNow("Shop");
   h.Step();
   engine::SceneObject* gift = h->objects().Find("Gift");
@@ -54,7 +50,7 @@ TEST(TimingContent, ADateTimerWithoutItsPreferenceKeyFailsItsDocument) {
   engine::ContentLibrary library{h.world(), assets};
   const char* wait =
       R"({ "kind": "asset", "type": "DateTimeTimer", "name": "Lost", "fields": { "timeInSeconds": 60 } })";
-  auto errors = Texts(library.Load({{"lost.json", wait}}));
+  auto errors = test_support::ErrorTexts(library.Load({{"lost.json", wait}}));
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_THAT(errors[0], HasSubstr("lost.json"));
   EXPECT_THAT(errors[0], HasSubstr("preferenceKey"));
