@@ -116,6 +116,32 @@ TEST_F(LevelRunTest, MovingTilesSwayWhileTheRowScrollsAndStopWithIt) {
   EXPECT_EQ(moving->Position().x, stopped);
 }
 
+TEST_F(LevelRunTest, PlayerSteeringStartsOnTheBeatAfterTheTouchAndFollowsTheDrag) {
+  h->platform().screenWidth = 540;
+  h->platform().screenHeight = 960;
+  AutoplayRun run(h.world(), *theme, {.level = 0, .steering = RunSteering::Player});
+  run.Open();
+  h.Step();
+  h.PointerDown({270, 400});
+  int frame = 0;
+  for (; frame < 240 && !run.Started(); ++frame) {
+    h.Step();
+    run.AfterFrame();
+  }
+  ASSERT_TRUE(run.Started());
+  // The pad ignores the first second; the run then waits for a beat (120 per minute).
+  EXPECT_GT(frame, 60);
+  EXPECT_LE(frame, 60 + 32);
+  h.PointerMove({400, 400});  // a drag to the right
+  for (int i = 0; i < 40; ++i) {
+    h.Step();
+    run.AfterFrame();
+  }
+  ASSERT_NE(run.character(), nullptr);
+  EXPECT_GT(run.character()->transform().position().x, 0.5f);
+  EXPECT_GT(run.Recording().frames.back().axis, 0.0f);
+}
+
 TEST_F(LevelRunTest, TappingControlIsTheDataBindingStoresSetting) {
   for (bool tapping : {false, true}) {
     Quillon::DataBinding::DataBindingManager::Set(kAllowTappingControlKey, engine::Value(tapping));
