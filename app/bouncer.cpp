@@ -338,8 +338,9 @@ int main(int argc, char** argv) {
           "F11 full screen, F3 frame times, Esc quits.\n") +
       kExitCodesHelp);
   cli.add_flag("--headless", options.headless, "Play without a window, on a fixed frame delta");
-  cli.add_option("--frames", options.frames,
-                 "Stop after this many frames (headless: when the automatic run ends; with --screenshot: 60)")
+  cli.add_option(
+         "--frames", options.frames,
+         "Stop after this many frames (headless: each run at most, else when it ends; with --screenshot: 60)")
       ->check(WholeNumber(0, 1000000000));
   cli.add_option("--fps", options.fps, "Target frames per second (headless: the fixed frame delta)")
       ->check(WholeNumber(1, 1000));
