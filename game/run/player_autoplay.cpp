@@ -329,6 +329,8 @@ void AutoplayRun::Open() {
   p.generator->Theme = p.theme;
   p.generator->Map = p.level;
   p.generator->Origin = {0, 0, 0};
+  // An authored run score is shared by every run of the level: each starts at 0.
+  if (p.level->score) p.level->score->Reset();
   p.level->OpenGame();
   p.generator->Generate();
   PlayerMovement* movement = character();

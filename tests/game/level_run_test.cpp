@@ -91,6 +91,19 @@ TEST_F(LevelRunTest, TheAutomaticInputWinsTheFirstLevel) {
   EXPECT_GT(o.landings, 10);
 }
 
+TEST_F(LevelRunTest, LandingsScoreByTheirBandAndEveryRunStartsAtZero) {
+  // A landing inside the narrow band spawns the effect worth 10, inside the
+  // wide one the effect worth 5; the level's score is shared by its runs.
+  for (int run = 0; run < 2; ++run) {
+    h->Service<engine::RandomService>().Seed(1);
+    AutoplayRun level(h.world(), *theme, {.level = 0});
+    const AutoplayOutcome o = Play(h, level);
+    EXPECT_GT(o.score, 0) << "run " << run;
+    EXPECT_EQ(o.score % 5, 0) << "run " << run;
+    EXPECT_LE(o.score, 10 * o.landings) << "run " << run;
+  }
+}
+
 TEST_F(LevelRunTest, MovingTilesSwayWhileTheRowScrollsAndStopWithIt) {
   AutoplayRun run(h.world(), *theme, {.level = 3});  // the first level with moving tiles
   run.Open();
