@@ -40,16 +40,7 @@ void CountLabel::LateUpdate() {
 }
 
 void BuildBootView(SceneObject& ball, const int* bounces) {
-  engine::RenderSettingsData& settings = engine::RenderSettings::Current();
-  settings.ambientLight = {0.42f, 0.45f, 0.58f, 1};
-  settings.skyTopColor = {0.20f, 0.36f, 0.72f, 1};
-  settings.skyHorizonColor = {0.98f, 0.78f, 0.62f, 1};
-  settings.skyBottomColor = {0.22f, 0.20f, 0.38f, 1};
-  settings.fog = true;
-  settings.fogMode = engine::FogMode::Linear;
-  settings.fogStartDistance = 14;
-  settings.fogEndDistance = 42;
-  settings.fogColor = settings.skyHorizonColor;
+  ApplyEveningSky(14, 42);
 
   SceneObject& camera = SceneObject::Create("Main Camera");
   camera.SetTag(engine::kMainCameraTag);

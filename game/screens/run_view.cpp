@@ -19,6 +19,7 @@
 #include "game/run/scroll_map_generator.h"
 #include "game/run/scroll_tile.h"
 #include "game/run/shoot_tile.h"
+#include "game/screens/screen_ui.h"
 
 namespace bouncer {
 namespace {
@@ -89,16 +90,7 @@ void RunView::Awake() {
 }
 
 void RunView::BuildScenery() {
-  engine::RenderSettingsData& settings = engine::RenderSettings::Current();
-  settings.ambientLight = {0.42f, 0.45f, 0.58f, 1};
-  settings.skyTopColor = {0.20f, 0.36f, 0.72f, 1};
-  settings.skyHorizonColor = {0.98f, 0.78f, 0.62f, 1};
-  settings.skyBottomColor = {0.22f, 0.20f, 0.38f, 1};
-  settings.fog = true;
-  settings.fogMode = engine::FogMode::Linear;
-  settings.fogStartDistance = 16;
-  settings.fogEndDistance = 46;
-  settings.fogColor = settings.skyHorizonColor;
+  ApplyEveningSky(16, 46);
 
   SceneObject& cameraObject = SceneObject::Create("Main Camera");
   cameraObject.SetParent(&gameObject(), false);

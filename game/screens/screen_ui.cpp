@@ -1,5 +1,6 @@
 #include "game/screens/screen_ui.h"
 
+#include "engine/render/render_settings.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/rect_transform.h"
@@ -80,6 +81,19 @@ bool PointerOver(const SceneObject& element) {
   const auto* rect = element.GetComponent<engine::RectTransform>();
   return element.activeInHierarchy() && rect &&
          rect->ContainsScreenPoint(engine::World::Current().input().pointer().position);
+}
+
+void ApplyEveningSky(float fogStart, float fogEnd) {
+  engine::RenderSettingsData& settings = engine::RenderSettings::Current();
+  settings.ambientLight = {0.42f, 0.45f, 0.58f, 1};
+  settings.skyTopColor = {0.20f, 0.36f, 0.72f, 1};
+  settings.skyHorizonColor = {0.98f, 0.78f, 0.62f, 1};
+  settings.skyBottomColor = {0.22f, 0.20f, 0.38f, 1};
+  settings.fog = true;
+  settings.fogMode = engine::FogMode::Linear;
+  settings.fogStartDistance = fogStart;
+  settings.fogEndDistance = fogEnd;
+  settings.fogColor = settings.skyHorizonColor;
 }
 
 }  // namespace bouncer

@@ -16,6 +16,10 @@ namespace bouncer {
 // the canvas scales it to the window.
 inline constexpr engine::Vector2 kScreenReference{540, 960};
 
+// The game's evening look: ambient light, a sky from blue to peach to dusk,
+// and linear fog in the horizon's colour from `fogStart` to `fogEnd`.
+void ApplyEveningSky(float fogStart, float fogEnd);
+
 // A screen-space canvas drawn over the scene, scaled with the screen size.
 engine::SceneObject& AddScreenCanvas(const std::string& name, int sortingOrder = 0);
 
