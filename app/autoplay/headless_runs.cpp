@@ -153,7 +153,10 @@ int PlayHeadlessRuns(HeadlessFrames& frames, const HeadlessRunOptions& options, 
     return kRunsUsage;
   }
   // The first frame loads the first scene; the runs are built after it, so
-  // that the scene change does not take their objects with it.
+  // that the scene change does not take their objects with it. What the
+  // scene draws at random before the first run (its music's first mix) comes
+  // from a fixed seed, so that every headless run hears the same.
+  world.Service<engine::RandomService>().Seed(kBootSeed);
   frames.Step(delta);
   std::string error;
   ScrollTheme* theme = LoadShippedTheme(error);

@@ -3,6 +3,7 @@
 // steered by the automatic input from the first touch to their end, one
 // line per run. Also the level validator (every level, many seeds) and the
 // recording and replaying of a run.
+#include <cstdint>
 #include <string>
 
 #include <CLI/CLI.hpp>
@@ -18,6 +19,9 @@ struct HeadlessRunOptions {
   std::string record;  // write the run's inputs to this file
   std::string replay;  // play this file's inputs back and compare
 };
+
+// The seed of the world's random numbers from the first frame to the first run.
+inline constexpr uint64_t kBootSeed = 1;
 
 // Seeds per level that the validator plays; each must win.
 inline constexpr long kValidatorSeeds = 20;

@@ -6,6 +6,7 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/time/time.h"
 #include "engine/world/world.h"
+#include "framework/core/identification.h"
 #include "framework/core/points.h"
 #include "framework/persistence/persistent_data.h"
 #include "game/run/player_vibrator.h"
@@ -40,6 +41,12 @@ void PlayerMovement::Awake() {
   maxPosition = defaultPosition.x + movementBoundarySize;
   allowTappingControl = run && run->AllowTappingControl();
   startTime = Now();
+}
+
+void PlayerMovement::Start() {
+  const auto* identification = GetComponent<Quillon::Identification>();
+  const Quillon::Entity* entity = identification ? identification->GetKey() : nullptr;
+  hits = entity ? entity->GetData<Quillon::Audio::AudioCollection*>(kBounceAudioKey, nullptr) : nullptr;
 }
 
 void PlayerMovement::Continue(RowTile* current, RowTile* next) {
@@ -134,6 +141,7 @@ void PlayerMovement::Bounce() {
 }
 
 void PlayerMovement::Vibrate() {
+  if (const Quillon::Audio::AudioCollection* sounds = hits.get()) sounds->PlayRandomClip();
   OnBounce.Invoke();
   if (Quillon::PersistentData::GetInt(kVibrationToggleKey, 1) == 1)
     AndroidVibrator::Vibrate(kVibrationMilliseconds);
@@ -150,6 +158,7 @@ REFLECT_TYPE(PlayerMovement, Quillon::UpdatingBehaviour) {
   type.Field("lerpSpeed", &PlayerMovement::lerpSpeed);
   type.Field("jumpCurve", &PlayerMovement::jumpCurve);
   type.Field("tileLayer", &PlayerMovement::tileLayer);
+  type.Field("hits", &PlayerMovement::hits);
   type.Field("achievements", &PlayerMovement::achievements);
   type.Field("inputObject", &PlayerMovement::inputObject);
   type.ReadOnly("JumpCompletion", &PlayerMovement::JumpCompletion);

@@ -13,6 +13,7 @@
 #include "engine/core/asset.h"
 #include "engine/core/callback_list.h"
 #include "engine/scene/layers.h"
+#include "framework/audio/audio_collection.h"
 #include "framework/core/behaviours.h"
 #include "game/run/player_run.h"
 #include "game/run/player_steering.h"
@@ -22,6 +23,8 @@ class PlayerMovement : public engine::ComponentOf<PlayerMovement, Quillon::Updat
   // Half of the character's width along x, for the landing test.
   static constexpr float kHalfWidth = 0.5f;
   static constexpr int64_t kVibrationMilliseconds = 25;
+  // The entity data that holds the character's bounce sounds.
+  static constexpr const char* kBounceAudioKey = "BounceAudio";
 
   // --- Read by the run -------------------------------------------------------
   // 0 at the current tile, 1 when the next tile has arrived.
@@ -51,6 +54,9 @@ class PlayerMovement : public engine::ComponentOf<PlayerMovement, Quillon::Updat
   engine::AnimationCurve jumpCurve;
   // Only tiles on these layers can be landed on.
   engine::LayerMask tileLayer = engine::LayerMask::Everything();
+  // Bounce sounds: on the first frame, the "BounceAudio" data of the entity
+  // this character represents (its Identification); none without one.
+  engine::Ref<Quillon::Audio::AudioCollection> hits;
   // Each gets one point per landing (anything that holds points).
   std::vector<engine::Ref<engine::Asset>> achievements;
   // The object that provides the input source.
@@ -86,6 +92,7 @@ class PlayerMovement : public engine::ComponentOf<PlayerMovement, Quillon::Updat
   void ToggleAIEnabled();
 
   void Awake() override;
+  void Start() override;
   void ElectedUpdate() override;
 
  private:

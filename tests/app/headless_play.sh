@@ -29,6 +29,17 @@ case "$case_name" in
     play --replay "$scratch/changed.replay" > "$scratch/changed.log" 2>&1 && fail "a changed replay passed"
     grep -q "Replay diverges at frame 40" "$scratch/changed.log" || { cat "$scratch/changed.log"; fail "no frame named"; }
     ;;
+  sound)
+    # Two identical runs write the same sound, sample for sample, and it is not silence.
+    for n in 1 2; do
+      play --level 3 --seed 5 --audio-out "$scratch/run$n.wav" > "$scratch/sound$n.log" 2>&1 ||
+        { cat "$scratch/sound$n.log"; fail "--audio-out, run $n"; }
+    done
+    cmp -s "$scratch/run1.wav" "$scratch/run2.wav" || fail "two identical runs wrote different sound"
+    # The header is 44 bytes; a silent file has only zero bytes after it.
+    loud=$(tail -c +45 "$scratch/run1.wav" | tr -d '\000' | head -c 1 | wc -c)
+    [ "$loud" -eq 1 ] || fail "the sound is silent"
+    ;;
   usage)
     # Options that do not fit exit 2 with a message naming the option.
     for args in "--level 0" "--level 11" "--levels some" "--runs 0" "--replay $scratch/none.replay" \

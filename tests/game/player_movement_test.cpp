@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/audio/audio_manager.h"
+#include "framework/core/identification.h"
 #include "framework/persistence/persistent_data.h"
 #include "tests/game/player_fixture.h"
 
@@ -148,6 +150,38 @@ TEST(PlayerMovement, BounceVibratesOnlyWhileTheToggleIsOn) {
   Quillon::PersistentData::SetInt("VibrationToggle", 1);
   movement.Vibrate();
   EXPECT_EQ(platform.vibrationCount, 2);
+}
+
+TEST(PlayerMovement, WithoutBounceAudioABounceIsSilentAndQuiet) {
+  // No identification, an entity without "BounceAudio", and one whose
+  // "BounceAudio" is no sound collection (a content fault, named once).
+  enum class Case { NoIdentification, NoData, WrongType };
+  for (Case c : {Case::NoIdentification, Case::NoData, Case::WrongType}) {
+    PlayerWorld w;
+    Quillon::Entity entity("Runner", 901);
+    if (c == Case::WrongType) entity.SetData("BounceAudio", std::string("hit.wav"));
+    w.AddTile(0, 0);
+    auto& movement = w.AddPlayer({0, 0, 0});
+    if (c != Case::NoIdentification)
+      movement.gameObject().AddComponent<Quillon::Identification>().entity = &entity;
+    int bounces = 0;
+    movement.OnBounce.Subscribe([&] { ++bounces; });
+    w.world.Step();
+    EXPECT_EQ(movement.hits.get(), nullptr);
+    movement.Bounce();
+    EXPECT_EQ(bounces, 1);
+    EXPECT_EQ(w.world.objects().FindObjectOfType<Quillon::Audio::AudioManager>(), nullptr)
+        << "nothing to play: no audio manager is made";
+    EXPECT_TRUE(w.world.logs().Messages(engine::LogLevel::Warning).empty());
+    const std::vector<std::string> errors = w.world.logs().Messages(engine::LogLevel::Error);
+    if (c == Case::WrongType) {
+      ASSERT_EQ(errors.size(), 1u);
+      EXPECT_NE(errors[0].find("Runner does not have data for key BounceAudio"), std::string::npos)
+          << errors[0];
+    } else {
+      EXPECT_TRUE(errors.empty());
+    }
+  }
 }
 
 TEST(PlayerMovement, ToggleAIEnabledFlipsThePreference) {

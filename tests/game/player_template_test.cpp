@@ -2,10 +2,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "engine/audio/audio_engine.h"
+#include "engine/audio/audio_mixer.h"
 #include "engine/content/asset_registry.h"
 #include "engine/content/content_library.h"
 #include "engine/physics/collider.h"
+#include "framework/audio/audio_manager.h"
 #include "game/run/player_controller.h"
+#include "tests/engine/audio/audio_test_support.h"
 #include "tests/game/player_fixture.h"
 
 namespace {
@@ -73,6 +77,40 @@ TEST(CharacterTemplate, ShotStopsTheAnimator) {
   EXPECT_EQ(animator->GetInteger("Random"), -1);
   w.world.Step(2);
   EXPECT_TRUE(animator->IsInState("Stopped"));
+}
+
+TEST(CharacterTemplate, EveryLandingPlaysAHitSoundOfTheCharacterOnTheEffectsGroup) {
+  CharacterWorld w(0);
+  ASSERT_NE(w.controller, nullptr);
+  engine::AudioEngine& audio = w.world->Service<engine::AudioEngine>();
+  engine::audio_test::Capture capture;
+  audio.SetCapture(&capture);
+  PlayerMovement& movement = *w.controller->movement();
+  w.world.Step();
+  ASSERT_NE(movement.hits.get(), nullptr) << "the Bouncer's BounceAudio";
+  EXPECT_EQ(movement.hits->GetName(), "HitSounds");
+  const size_t silentUntil = capture.frames();
+
+  // Standing at the second tile: the first frame of play lands there.
+  w.run.playing = true;
+  w.world.Step();
+  ASSERT_EQ(movement.CurrentTile(), w.run.tiles[1]);
+  auto* manager = Quillon::Audio::AudioManager::Instance();
+  ASSERT_NE(manager, nullptr);
+  std::vector<engine::AudioSource*> playing;
+  for (const auto& source : manager->pool)
+    if (source->isPlaying()) playing.push_back(source.get());
+  ASSERT_EQ(playing.size(), 1u) << "one hit per landing";
+  EXPECT_TRUE(movement.hits->Contains(playing[0]->clip()));
+  ASSERT_NE(playing[0]->outputAudioMixerGroup(), nullptr);
+  EXPECT_EQ(playing[0]->outputAudioMixerGroup()->GetName(), "Effects");
+
+  w.world.Step(2);
+  const std::span<const float> before(capture.samples.data(), silentUntil * 2);
+  EXPECT_EQ(engine::audio_test::Rms(before), 0.0f) << "silent before the landing";
+  EXPECT_GT(engine::audio_test::Rms(capture.samples, silentUntil), 0.01f) << "the hit is heard";
+  EXPECT_TRUE(w.world.logs().Messages(engine::LogLevel::Error).empty());
+  audio.SetCapture(nullptr);
 }
 
 }  // namespace
