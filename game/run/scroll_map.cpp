@@ -1,7 +1,9 @@
 #include "game/run/scroll_map.h"
 
 #include "engine/reflect/type_builder.h"
+#include "engine/time/time.h"
 #include "framework/core/points.h"
+#include "game/calibration/latency_calibration.h"
 #include "game/run/music_beat.h"
 #include "game/run/scroll_map_generator.h"
 #include "game/run/scroll_theme.h"
@@ -143,11 +145,35 @@ void ScrollMap::OpenGame() {
   RaiseStage(openGameEvent.get());
 }
 
+namespace {
+// When the last beat of the music sounded, on the unscaled clock; none while
+// no music plays.
+std::optional<double> LastBeatTime() {
+  const std::optional<double> since = SecondsSinceMusicBeat();
+  if (!since) return std::nullopt;
+  return engine::Time::UnscaledTime() - *since;
+}
+}  // namespace
+
 void ScrollMap::StartGame() {
   if (beatToken_) return;  // already waiting for the beat
+  // A touch reaches us the calibrated audio-plus-input latency after the
+  // player touched on the music as they heard it: the run starts on the
+  // first beat after that moment, which may be one that already sounded.
+  touchHeardAt_ = engine::Time::UnscaledTime() - bouncer::SavedInputOffset();
+  const std::optional<double> lastBeat = LastBeatTime();
+  if (lastBeat && *lastBeat >= touchHeardAt_ - engine::kTimeEpsilon) {
+    BeatStart();
+    return;
+  }
   engine::Ref<ScrollMap> self = this;
   beatToken_ = MusicBeat().Subscribe([self] {
-    if (ScrollMap* map = self.get()) map->BeatStart();
+    ScrollMap* map = self.get();
+    if (!map) return;
+    // A beat before the heard touch (the player taps early) is not theirs.
+    const std::optional<double> beat = LastBeatTime();
+    if (beat && *beat < map->touchHeardAt_ - engine::kTimeEpsilon) return;
+    map->BeatStart();
   });
 }
 

@@ -81,7 +81,8 @@ class ScrollMap : public engine::AssetOf<ScrollMap, GameController<ScrollMap>> {
   int32_t NavSize() const { return Size() - 5; }
 
   void OpenGame() override;
-  // Waits for the next beat of the synced music; the run starts there.
+  // Waits for the first beat of the synced music after the touch as the
+  // player heard it (the saved input offset earlier); the run starts there.
   void StartGame() override;
   void WinGame();
   void LoseGame();
@@ -112,4 +113,5 @@ class ScrollMap : public engine::AssetOf<ScrollMap, GameController<ScrollMap>> {
   void ResetAchievements();
 
   engine::CallbackToken beatToken_ = 0;
+  double touchHeardAt_ = 0;  // unscaled time of the start touch, less the input offset
 };

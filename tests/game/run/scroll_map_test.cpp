@@ -6,6 +6,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_source.h"
+#include "framework/audio/synced_audio_source.h"
+#include "game/calibration/latency_calibration.h"
 #include "game/run/application_pause_controller.h"
 #include "game/run/shoot_tile.h"
 #include "run_fixture.h"
@@ -135,6 +139,72 @@ TEST_F(ScrollMapStages, TheRunStartsOnTheBeatAfterTheFirstTouchOnly) {
   EXPECT_TRUE(level.Playing());
   MusicBeat().Invoke();  // the start ran once
   EXPECT_THAT(stages, ElementsAre("open", "start"));
+}
+
+// The music's master track: 120 beats a minute, a beat every 32 frames of 1/64 s.
+struct StartBeatTest : RunFixture {
+  std::unique_ptr<engine::AudioClip> clip =
+      engine::AudioClip::Create("Beat", 1, engine::kAudioSampleRate,
+                                std::vector<float>(static_cast<size_t>(8 * engine::kAudioSampleRate)));
+  Quillon::Audio::SyncedAudioSource* master = nullptr;
+
+  StartBeatTest() {
+    h.SetFrameDelta(1.0f / 64);
+    engine::SceneObject& object = h.CreateObject("Music");
+    object.SetActive(false);
+    auto& source = object.AddComponent<engine::AudioSource>();
+    source.SetPlayOnAwake(false);
+    source.SetClip(clip.get());
+    source.SetLoop(true);
+    master = &object.AddComponent<Quillon::Audio::SyncedAudioSource>();
+    master->bpm = 120;
+    object.SetActive(true);
+    master->PlayNow();
+  }
+  // The beat of the music on which the run started (-1: not within 4 s).
+  int StartBeat() {
+    for (int frame = 0; frame < 256 && !level.Playing(); ++frame) h.Step();
+    return level.Playing() ? master->CurrentBeat() : -1;
+  }
+};
+
+TEST_F(StartBeatTest, TheTouchIsJudgedAgainstTheBeatAsThePlayerHeardIt) {
+  struct Case {
+    double inputOffset;
+    int touchFrame;  // frames of music before the touch
+    int startBeat;
+  };
+  const Case cases[] = {
+      {0.0, 4 * 32 + 3, 5},    // 47 ms after beat 4: the next beat
+      {0.08, 4 * 32 + 3, 4},   // heard 33 ms before beat 4, which has sounded: now
+      {0.03, 4 * 32 + 3, 5},   // heard 17 ms after beat 4: the next beat
+      {0.0, 5 * 32 - 2, 5},    // 31 ms before beat 5
+      {-0.05, 5 * 32 - 2, 6},  // a player who taps 50 ms early meant after beat 5
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "offset " << c.inputOffset << " frame " << c.touchFrame);
+    ASSERT_TRUE(bouncer::SaveInputOffset(c.inputOffset));
+    master->StopNow();
+    master->PlayNow();
+    PlainLayout(20);
+    Open();
+    h.Step(c.touchFrame);
+    level.StartGame();
+    EXPECT_EQ(StartBeat(), c.startBeat);
+    level.EndGame();
+  }
+}
+
+TEST_F(StartBeatTest, WithoutMusicTheRunWaitsForABeatWhateverTheOffset) {
+  ASSERT_TRUE(bouncer::SaveInputOffset(0.3));
+  master->StopNow();
+  PlainLayout(20);
+  Open();
+  level.StartGame();
+  h.Step(64);
+  EXPECT_FALSE(level.Playing());
+  master->PlayNow();
+  EXPECT_EQ(StartBeat(), 1);
 }
 
 TEST_F(ScrollMapStages, EndingCreditsExperiencePerSpawnedEntryAndResetsTheRunsCounters) {
