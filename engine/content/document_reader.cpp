@@ -49,6 +49,8 @@ class Reader {
 
  private:
   Value ParseValue(const json& j, const TypeDesc& type, const std::string& path, const std::string& what);
+  Value ParseArguments(Object& target, const std::string& operation, const json& j, const std::string& path,
+                       const std::string& what);
   KeyRef ParseKey(const json& j, const std::string& path, const std::string& what);
   void ReadReactions(ReactionList& list, const json& j, const std::string& path, const std::string& what);
   SceneObject* ObjectAt(const std::string& objectPath, const std::string& path, const std::string& what);
@@ -209,8 +211,35 @@ Value Reader::ParseValue(const json& j, const TypeDesc& type, const std::string&
   }
 }
 
+// The arguments of an operation with several parameters, [10, 2.5]: each item is read as
+// its parameter's type, so items are written like fields of that type.
+Value Reader::ParseArguments(Object& target, const std::string& operation, const json& j,
+                             const std::string& path, const std::string& what) {
+  const TypeInfo* type = types_.TypeOf(target);
+  const OperationInfo* op = nullptr;
+  if (type)
+    for (const TypeInfo* t = type; t && !op; t = t->base())
+      for (const auto& candidate : t->operations())
+        if (candidate->name == operation && candidate->parameters.size() == j.size()) {
+          op = candidate.get();
+          break;
+        }
+  if (!op) {
+    std::string message = what + ": ";
+    if (type) message += MissingOperationMessage(target, *type, operation, j.size());
+    else message += "'" + DisplayName(target) + "' has a type that is not registered";
+    Fail(path, message);
+  }
+  ValueArray items;
+  items.reserve(j.size());
+  for (size_t i = 0; i < j.size(); ++i)
+    items.push_back(ParseValue(j[i], op->parameters[i], JoinIndex(path, i),
+                               "argument " + std::to_string(i) + " of " + what));
+  return Value(std::move(items));
+}
+
 // [{"target": ref, "operation": "Name", "argument": {"int": 5}}, {"target": ref, "operation": "Set",
-// "passed": "bool"}]
+// "passed": "bool"}, {"target": ref, "operation": "AddPointsAfterSeconds", "argument": [10, 2.5]}]
 void Reader::ReadReactions(ReactionList& list, const json& j, const std::string& path,
                            const std::string& what) {
   if (!j.is_array()) Fail(path, what + " expects an array of reactions, " + Got(j));
@@ -233,7 +262,10 @@ void Reader::ReadReactions(ReactionList& list, const json& j, const std::string&
     if (argument && passed) Fail(entryPath, label + " has both a fixed \"argument\" and a \"passed\" one");
     std::string error;
     bool added = false;
-    if (argument) {
+    if (argument && argument->is_array()) {
+      Value fixed = ParseArguments(*target, name, *argument, JoinPath(entryPath, "argument"), label);
+      added = list.AddFixed(*target, name, std::move(fixed), &error);
+    } else if (argument) {
       const std::string argPath = JoinPath(entryPath, "argument");
       ExpectMembers(*argument, {"bool", "int", "float", "string", "object"}, argPath, label + "'s argument");
       if (argument->size() != 1)

@@ -238,6 +238,7 @@ REFLECT_TYPE(engine::Rigidbody, engine::Component) {
   type.Operation<&Rigidbody::WakeUp>("WakeUp");
   type.Operation("AddForce", [](Rigidbody& r, engine::Vector3 force) { r.AddForce(force); });
   type.Operation("AddTorque", [](Rigidbody& r, engine::Vector3 torque) { r.AddTorque(torque); });
+  type.Operation<&Rigidbody::AddExplosionForce>("AddExplosionForce");
   type.Operation<&Rigidbody::MovePosition>("MovePosition");
   type.Operation<&Rigidbody::MoveRotation>("MoveRotation");
 }

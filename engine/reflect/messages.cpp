@@ -76,7 +76,9 @@ int Message::Deliver(SceneObject& target, const Value* argument, MessageReach re
     Component* component = receiver.component.get();
     if (!component) continue;
     const OperationInfo& op = *receiver.op;
-    if (op.Invoke(*component, argument ? *argument : kNoArgument)) ++received;
+    const Value& given = argument ? *argument : kNoArgument;
+    if (op.Invoke(*component, given)) ++received;
+    else ReportMessageMismatch(op, *component, given);
   }
   if (received == 0 && options == SendMessageOptions::RequireReceiver)
     Log::Error("Message " + operation_ + " has no receiver on " + targetName);

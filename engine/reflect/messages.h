@@ -6,7 +6,9 @@
 // disabled components are.
 //
 // With an argument, a component receives it through an operation of that
-// name taking the argument's kind, or taking any value. A Message keeps what
+// name taking the argument's kind, or taking any value; an operation with
+// several parameters receives an array holding one argument per parameter
+// (a wrong count or kind is logged and that component is not counted). A Message keeps what
 // it resolved per component type, so sending it again looks nothing up by
 // name; the free functions resolve on each call.
 #include <string>

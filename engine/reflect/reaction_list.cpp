@@ -9,7 +9,14 @@ namespace {
 std::string TakingText(ValueKind kind) {
   if (kind == ValueKind::None) return "taking no argument";
   if (kind == ValueKind::Any) return "taking any value";
+  if (kind == ValueKind::Array) return "taking an array";
   return "taking " + std::string(KindName(kind));
+}
+
+// "int", or for several parameters "an array of (int, float)".
+std::string ArgumentsText(const OperationInfo& op) {
+  if (op.parameters.empty()) return Describe(op.argument);
+  return "an array of (" + DescribeArguments(op) + ")";
 }
 
 bool Fail(std::string* error, std::string message) {
@@ -24,19 +31,33 @@ const OperationInfo* FindOperationFor(const TypeInfo& type, std::string_view nam
   return kind == ValueKind::None ? nullptr : type.FindOperation(name, ValueKind::Any);
 }
 
-std::string MissingOperationMessage(const Object& target, const TypeInfo& type, std::string_view name,
-                                    ValueKind kind) {
+namespace {
+std::string MissingMessage(const Object& target, const TypeInfo& type, std::string_view name,
+                           const std::string& taking) {
   std::string message = "'" + DisplayName(target) + "' (" + std::string(type.shortName()) +
-                        ") has no operation '" + std::string(name) + "' " + TakingText(kind);
+                        ") has no operation '" + std::string(name) + "' " + taking;
   std::string others;
   for (const TypeInfo* t = &type; t; t = t->base())
     for (const auto& op : t->operations())
       if (op->name == name) {
         if (!others.empty()) others += ", ";
-        others += op->name + "(" + (op->argument.kind == ValueKind::None ? "" : Describe(op->argument)) + ")";
+        others += op->name + "(" + DescribeArguments(*op) + ")";
       }
   if (!others.empty()) message += " (it has " + others + ")";
   return message;
+}
+}  // namespace
+
+std::string MissingOperationMessage(const Object& target, const TypeInfo& type, std::string_view name,
+                                    ValueKind kind) {
+  return MissingMessage(target, type, name, TakingText(kind));
+}
+
+std::string MissingOperationMessage(const Object& target, const TypeInfo& type, std::string_view name,
+                                    size_t argumentCount) {
+  return MissingMessage(
+      target, type, name,
+      "taking " + std::to_string(argumentCount) + (argumentCount == 1 ? " argument" : " arguments"));
 }
 
 ReactionList::ReactionList(const ReactionList& other) : registry_(other.registry_) {
@@ -136,9 +157,9 @@ bool ReactionList::AddEntry(Object& target, ReactionEntry entry, std::string* er
   if (entry.argument == ReactionArgument::Passed) kind = entry.passed;
   const OperationInfo* op = FindOperationFor(*type, entry.operation, kind);
   if (!op) return Fail(error, MissingOperationMessage(target, *type, entry.operation, kind));
-  if (entry.argument == ReactionArgument::Fixed && !Fits(op->argument, entry.fixed))
+  if (entry.argument == ReactionArgument::Fixed && !Fits(*op, entry.fixed))
     return Fail(error, "operation '" + entry.operation + "' of '" + DisplayName(target) + "' takes " +
-                           Describe(op->argument) + ", not " + ToString(entry.fixed));
+                           ArgumentsText(*op) + ", not " + ToString(entry.fixed));
   entry.target = Ref<Object>(&target);
   entry.resolved = op;
   Mutable().push_back(std::move(entry));
@@ -146,7 +167,12 @@ bool ReactionList::AddEntry(Object& target, ReactionEntry entry, std::string* er
 }
 
 void ReactionList::ReportMismatch(const OperationInfo& op, const Object& target, const Value& argument) {
-  Log::Error("Reaction " + op.name + " on " + DisplayName(target) + " expects " + Describe(op.argument) +
+  Log::Error("Reaction " + op.name + " on " + DisplayName(target) + " expects " + ArgumentsText(op) +
+             ", not " + ToString(argument));
+}
+
+void ReportMessageMismatch(const OperationInfo& op, const Object& target, const Value& argument) {
+  Log::Error("Message " + op.name + " to " + DisplayName(target) + " expects " + ArgumentsText(op) +
              ", not " + ToString(argument));
 }
 

@@ -13,6 +13,8 @@
 //   onClick.Add(door, "Open");
 //   onClick.AddFixed(counter, "Add", Value(5));
 //   onClick.AddPassed(label, "SetText", ValueKind::String);
+//   onClick.AddFixed(score, "AddPointsAfterSeconds",   // several parameters:
+//                    Value(ValueArray{10, 2.0f}));      // one array, in order
 //   onClick.Invoke();            // Open(), Add(5); SetText is skipped
 //   onClick.Invoke(Value("hi")); // Open(), Add(5), SetText("hi")
 #include <string>
@@ -129,8 +131,16 @@ class ReactionList {
 // to: exactly that kind, else one taking any value (kind None: no argument).
 const OperationInfo* FindOperationFor(const TypeInfo& type, std::string_view name, ValueKind kind);
 
-// "'Door' (Spinner) has no operation 'Spin' taking a float (it has Spin(int))".
+// "'Door' (Spinner) has no operation 'Spin' taking a float (it has Spin(int),
+// Spin(int, float))".
 std::string MissingOperationMessage(const Object& target, const TypeInfo& type, std::string_view name,
                                     ValueKind kind);
+// "... has no operation 'Spin' taking 3 arguments (it has Spin(int, float))".
+std::string MissingOperationMessage(const Object& target, const TypeInfo& type, std::string_view name,
+                                    size_t argumentCount);
+
+// Logs that a message's argument does not convert to `op`'s parameters.
+[[gnu::cold]] void ReportMessageMismatch(const OperationInfo& op, const Object& target,
+                                         const Value& argument);
 
 }  // namespace engine

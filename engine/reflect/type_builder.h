@@ -9,7 +9,8 @@
 //     type.Operation<&Spinner::Spin>("Spin");          // no argument
 //     type.Operation<&Spinner::SetSpeed>("SetSpeed");  // one argument
 //     type.Operation("Stop", [](Spinner& s, bool hard) { s.Stop(hard); });
-//   }
+//     type.Operation<&Spinner::SpinFor>("SpinFor");    // (int turns, float s):
+//   }                                                  // called with [3, 1.5]
 //
 // Records (plain structs held by components or assets, such as an event
 // handler entry) register with REFLECT_RECORD(Type) or, when they extend
@@ -29,6 +30,7 @@
 #include <string>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 
 #include "engine/reflect/type_registry.h"
 #include "engine/reflect/value_traits.h"
@@ -74,6 +76,23 @@ struct MethodCall {
     (object.*Method)(a...);
   }
 };
+
+// Converts items[I...] to the parameters from I on, then calls `f` with
+// `done` and them; answers false, calling nothing, when an item does not convert.
+template <class Params, size_t I, class F, class T, class... Done>
+bool CallWithItems(const F& f, T& object, const ValueArray& items, const Done&... done) {
+  if constexpr (I == std::tuple_size_v<Params>) {
+    std::invoke(f, object, done...);
+    return true;
+  } else {
+    using A = std::decay_t<std::tuple_element_t<I, Params>>;
+    bool called = false;
+    const bool converted = ArgTraits<A>::With(items[I], [&](const auto& a) {
+      called = CallWithItems<Params, I + 1>(f, object, items, done..., a);
+    });
+    return converted && called;
+  }
+}
 
 template <class F>
 struct OperationParams {
@@ -161,17 +180,18 @@ class TypeBuilder {
     return *this;
   }
 
-  // An operation taking no argument or one, from a member function of T (or
-  // of a base): Operation<&Spinner::Spin>("Spin"). The member is a template
-  // argument so that calls through the registry call it directly. Results are
-  // ignored.
+  // An operation from a member function of T (or of a base):
+  // Operation<&Spinner::Spin>("Spin"). The member is a template argument so
+  // that calls through the registry call it directly. Results are ignored.
+  // An operation with several parameters is called with one array holding
+  // an argument per parameter, in order (a wrong count or kind is a mismatch).
   template <auto Method>
   requires std::is_member_function_pointer_v<decltype(Method)> TypeBuilder& Operation(std::string name) {
     return AddOperation<typename detail::MemberSignature<decltype(Method)>::Params>(
         std::move(name), detail::MethodCall<T, Method>{});
   }
 
-  // An operation from a callable taking (T&) or (T&, argument), or from a
+  // An operation from a callable taking (T&) or (T&, arguments...), or from a
   // member function pointer given at run time (one indirect call more per
   // call than the form above).
   template <class F>
@@ -207,18 +227,18 @@ class TypeBuilder {
  private:
   template <class Params, class F>
   TypeBuilder& AddOperation(std::string name, F function) {
-    static_assert(std::tuple_size_v<Params> <= 1, "an operation takes no argument or one");
     static_assert(detail::CategoryOf<T>() != TypeCategory::Record, "records have fields, not operations");
+    constexpr size_t count = std::tuple_size_v<Params>;
     auto op = std::make_unique<OperationInfo>();
     op->name = std::move(name);
     op->owner = &info_;
     op->callable = std::make_shared<const F>(std::move(function));
-    if constexpr (std::tuple_size_v<Params> == 0) {
+    if constexpr (count == 0) {
       op->call = [](const void* callable, Object& self, const Value&) {
         std::invoke(*static_cast<const F*>(callable), static_cast<T&>(self));
         return true;
       };
-    } else {
+    } else if constexpr (count == 1) {
       using A = std::decay_t<std::tuple_element_t<0, Params>>;
       static_assert(detail::ArgTraits<A>::supported, "unsupported operation parameter type");
       op->argument = detail::ArgTraits<A>::Desc();
@@ -226,6 +246,21 @@ class TypeBuilder {
         T& object = static_cast<T&>(self);
         const F& f = *static_cast<const F*>(callable);
         return detail::ArgTraits<A>::With(argument, [&](const auto& a) { std::invoke(f, object, a); });
+      };
+    } else {
+      // Several parameters: one array argument, an item per parameter.
+      op->argument = {ValueKind::Array};
+      [&]<size_t... I>(std::index_sequence<I...>) {
+        static_assert((detail::ArgTraits<std::decay_t<std::tuple_element_t<I, Params>>>::supported && ...),
+                      "unsupported operation parameter type");
+        op->parameters = {detail::ArgTraits<std::decay_t<std::tuple_element_t<I, Params>>>::Desc()...};
+      }
+      (std::make_index_sequence<count>{});
+      op->call = [](const void* callable, Object& self, const Value& argument) {
+        const ValueArray* items = argument.TryGet<ValueArray>();
+        if (!items || items->size() != count) return false;
+        return detail::CallWithItems<Params, 0>(*static_cast<const F*>(callable), static_cast<T&>(self),
+                                                *items);
       };
     }
     info_.operations_.push_back(std::move(op));

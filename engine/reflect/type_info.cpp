@@ -38,6 +38,25 @@ bool Fits(const TypeDesc& type, const Value& value) {
   return true;
 }
 
+std::string DescribeArguments(const OperationInfo& op) {
+  if (op.parameters.empty()) return op.argument.kind == ValueKind::None ? "" : Describe(op.argument);
+  std::string text;
+  for (const TypeDesc& parameter : op.parameters) {
+    if (!text.empty()) text += ", ";
+    text += Describe(parameter);
+  }
+  return text;
+}
+
+bool Fits(const OperationInfo& op, const Value& argument) {
+  if (op.parameters.empty()) return Fits(op.argument, argument);
+  const auto* items = argument.TryGet<ValueArray>();
+  if (!items || items->size() != op.parameters.size()) return false;
+  for (size_t i = 0; i < items->size(); ++i)
+    if (!Fits(op.parameters[i], (*items)[i])) return false;
+  return true;
+}
+
 TypeInfo::TypeInfo(std::type_index type, std::string name, TypeCategory category)
     : type_(type), name_(std::move(name)), category_(category) {}
 

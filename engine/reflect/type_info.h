@@ -47,6 +47,13 @@ std::string Describe(const TypeDesc& type);
 // Whether a value of this kind (and, for references, this object) fits `type`.
 bool Fits(const TypeDesc& type, const Value& value);
 
+struct OperationInfo;
+// What an operation takes: "" (nothing), "int", "int, float" (several).
+std::string DescribeArguments(const OperationInfo& op);
+// Whether `argument` fits the operation: for several parameters, an array
+// with one fitting item per parameter.
+bool Fits(const OperationInfo& op, const Value& argument);
+
 enum class FieldShape : uint8_t {
   Value,        // read and written as one Value
   Record,       // a nested record with fields of its own
@@ -83,7 +90,10 @@ struct OperationInfo {
   std::string name;
   const TypeInfo* owner = nullptr;
   // Kind None: the operation takes no argument. Kind Any: it takes any Value.
+  // An operation with several parameters takes one array (kind Array) whose
+  // items are its arguments in order, each of the type in `parameters`.
   TypeDesc argument;
+  std::vector<TypeDesc> parameters;  // empty for no parameter or one
 
   // Calls the operation on `self`, which must be an instance of `owner`.
   // Answers false when the argument does not convert to the parameter.

@@ -201,6 +201,7 @@ REFLECT_TYPE(Spawner, engine::Component) {
   });
   type.Operation("SpawnAtPoint", [](Spawner& s, engine::Vector3 position) { s.SpawnAtPoint(position); });
   type.Operation("SpawnAfterSeconds", [](Spawner& s, float seconds) { s.SpawnAfterSeconds(seconds); });
+  type.Operation<&Spawner::SpawnAtPositions>("SpawnAtPositions");
   type.Operation("SetSpawnPoint", [](Spawner& s, engine::SceneObject* placement) {
     if (placement) s.SetSpawnPoint(*placement);
   });

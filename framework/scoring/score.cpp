@@ -109,6 +109,7 @@ REFLECT_TYPE(Score, Quillon::StateKey) {
   type.Field("maxValue", &Score::maxValue);
   type.Operation("AddPoints", [](Score& s, int32_t points) { s.AddPoints(points); });
   type.Operation("SetPoints", [](Score& s, int32_t points) { s.SetPoints(points); });
+  type.Operation<&Score::AddPointsAfterSeconds>("AddPointsAfterSeconds");
   type.Operation("Reset", [](Score& s) { s.Reset(); });
   type.Operation("Load", [](Score& s) { s.Load(); });
   type.Operation("Save", [](Score& s) { s.Save(); });

@@ -25,6 +25,10 @@ TEST(ContentCheck, FailsWithOneMessagePerBrokenDocument) {
   EXPECT_EQ(
       errors.str(),
       dir +
+          "bad-arity.json: root.components[0].fields.onFire[0].argument: reaction 0 of field 'onFire' of "
+          "Gadget: 'Mover' (Gadget) has no operation 'Move' taking 2 arguments (it has Move(int, float, "
+          "reference to engine::SceneObject))\n" +
+          dir +
           "bad-json.json: invalid JSON: parse error at line 1, column 79: syntax error while parsing object "
           "key - unexpected '}'; expected string literal\n" +
           dir +
@@ -34,7 +38,7 @@ TEST(ContentCheck, FailsWithOneMessagePerBrokenDocument) {
           "uses-broken.json: objects[0].components[0].fields.settings.asset: field 'settings' of Gadget "
           "refers to asset 'Typo', which did not load (" +
           dir + "unknown-field.json)\n");
-  EXPECT_EQ(out.str(), "content-check: 5 documents, 4 failed (1 assets, 0 templates, 0 scenes loaded)\n");
+  EXPECT_EQ(out.str(), "content-check: 6 documents, 5 failed (1 assets, 0 templates, 0 scenes loaded)\n");
 }
 
 TEST(ContentCheck, MissingFolderFails) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/reflect/messages.h"
 #include "tests/engine/physics/physics_scene.h"
 
 namespace engine::testing {
@@ -197,8 +198,11 @@ TEST(Bodies, ExplosionFallsOffLinearlyAndLiftsWithTheModifier) {
   for (Rigidbody* b : {&near, &farther}) b->SetUseGravity(false);
   s.h.Step();
   // The nearest points are 1.5 and 5.5 from the centre: 85 % and 45 % of a radius of 10.
-  for (Rigidbody* b : {&near, &farther})
-    b->AddExplosionForce(10, {0, 0, 0}, 10, 0, ForceMode::VelocityChange);
+  near.AddExplosionForce(10, {0, 0, 0}, 10, 0, ForceMode::VelocityChange);
+  // By name, as content calls it: the five arguments in one array.
+  const Value blast(
+      ValueArray{10.0f, Vector3(0, 0, 0), 10.0f, 0.0f, static_cast<int32_t>(ForceMode::VelocityChange)});
+  EXPECT_EQ(SendMessage(farther.gameObject(), "AddExplosionForce", blast), 1);
   EXPECT_NEAR(near.velocity().z, 8.5f, 1e-3f);
   EXPECT_NEAR(farther.velocity().z, 4.5f, 1e-3f);
   EXPECT_NEAR(near.velocity().y, 0, 1e-4f);

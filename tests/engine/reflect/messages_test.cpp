@@ -78,6 +78,35 @@ TEST(Messages, ArgumentPicksTheOperationOfItsKindOrOneTakingAnyValue) {
   EXPECT_THAT(h.logs().Messages(LogLevel::Error), IsEmpty());
 }
 
+TEST(Messages, SeveralParametersTakeOneArrayAndAMismatchIsLogged) {
+  HeadlessWorld h;
+  Tree tree(h);
+  const Value good(ValueArray{int32_t{2}, 0.5f, Value(&tree.root)});
+  EXPECT_EQ(SendMessageUpwards(tree.leaf, "Move", good), 4);  // Leaf, Middle and its LoudGadget, Root
+  EXPECT_THAT(tree.Reached(), ElementsAre("Root:Move(2, 0.5, Root)", "Middle:Move(2, 0.5, Root)",
+                                          "Leaf:Move(2, 0.5, Root)", "MiddleLoud:Move(2, 0.5, Root)"));
+  EXPECT_THAT(h.logs().Messages(LogLevel::Error), IsEmpty());
+
+  const std::string expects =
+      "Message Move to Leaf expects an array of (int, float, reference to "
+      "engine::SceneObject), not ";
+  const std::vector<std::pair<Value, std::string>> bad = {
+      {Value(ValueArray{int32_t{2}, 0.5f}), "[2, 0.5]"},
+      {Value(ValueArray{int32_t{2}, 0.5f, Value(&tree.root), 1.0f}), "[2, 0.5, Root, 1]"},
+      {Value(ValueArray{int32_t{2}, int32_t{5}, Value(&tree.root)}), "[2, 5, Root]"},
+      {Value(ValueArray{int32_t{2}, 0.5f, "Root"}), "[2, 0.5, \"Root\"]"},
+  };
+  for (const auto& [argument, shown] : bad) {
+    SCOPED_TRACE(shown);
+    h.logs().Clear();
+    tree.gadgets[2]->calls.clear();
+    EXPECT_EQ(SendMessage(tree.leaf, "Move", argument), 0);
+    EXPECT_THAT(tree.gadgets[2]->calls, IsEmpty());
+    EXPECT_THAT(h.logs().Messages(LogLevel::Error),
+                ElementsAre(expects + shown, "Message Move has no receiver on Leaf"));
+  }
+}
+
 TEST(Messages, MissingReceiverIsReportedOnlyWhenRequired) {
   HeadlessWorld h;
   Tree tree(h);

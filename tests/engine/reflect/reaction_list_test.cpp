@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/reflect/test_types.h"
+#include "engine/reflect/type_registry.h"
 #include "engine/testing/headless_world.h"
 
 namespace engine {
@@ -106,6 +107,59 @@ TEST(ReactionList, PassedArgumentOfTheWrongKindIsLoggedAndSkipped) {
   list.Invoke(Value(2.5f));
   EXPECT_THAT(gadget.calls, ElementsAre("Fire"));
   EXPECT_TRUE(h.logs().Contains(LogLevel::Error, "Reaction Add on A expects int, not 2.5"));
+}
+
+// An operation with several parameters takes one array, an item per parameter.
+TEST(ReactionList, SeveralParametersTakeOneArrayOfArguments) {
+  HeadlessWorld h;
+  SceneObject& a = h.CreateObject("A");
+  Gadget& gadget = a.AddComponent<Gadget>();
+  SceneObject& b = h.CreateObject("B");
+  testing::Settings settings;
+  settings.SetName("Fast");
+
+  ReactionList good;
+  ASSERT_TRUE(good.AddFixed(gadget, "Move", Value(ValueArray{int32_t{3}, 1.5f, Value(&b)})));
+  ASSERT_TRUE(good.AddFixed(gadget, "Move", Value(ValueArray{int32_t{-1}, 0.0f, Value()})));  // none
+  good.Invoke();
+  EXPECT_THAT(gadget.calls, ElementsAre("Move(3, 1.5, B)", "Move(-1, 0, none)"));
+
+  const std::string has = " (it has Move(int, float, reference to engine::SceneObject))";
+  const std::string takes =
+      "operation 'Move' of 'A' takes an array of (int, float, reference to "
+      "engine::SceneObject), not ";
+  const std::vector<std::pair<Value, std::string>> bad = {
+      {Value(ValueArray{int32_t{3}, 1.5f}), takes + "[3, 1.5]"},
+      {Value(ValueArray{int32_t{3}, 1.5f, Value(&b), int32_t{4}}), takes + "[3, 1.5, B, 4]"},
+      {Value(ValueArray{1.5f, 1.5f, Value(&b)}), takes + "[1.5, 1.5, B]"},
+      {Value(ValueArray{int32_t{3}, "fast", Value(&b)}), takes + "[3, \"fast\", B]"},
+      {Value(ValueArray{int32_t{3}, 1.5f, Value(&settings)}), takes + "[3, 1.5, Fast]"},
+      {Value(ValueArray{}), takes + "[]"},
+      {Value(int32_t{3}), "'A' (Gadget) has no operation 'Move' taking int" + has},
+  };
+  for (const auto& [argument, message] : bad) {
+    SCOPED_TRACE(ToString(argument));
+    ReactionList list;
+    std::string error;
+    EXPECT_FALSE(list.AddFixed(gadget, "Move", argument, &error));
+    EXPECT_EQ(error, message);
+    EXPECT_TRUE(list.empty());
+  }
+  std::string error;
+  ReactionList none;
+  EXPECT_FALSE(none.Add(gadget, "Move", &error));
+  EXPECT_EQ(error, "'A' (Gadget) has no operation 'Move' taking no argument" + has);
+
+  // Called by hand (as an event handler does) with a wrong count or kind: no call, false.
+  const OperationInfo* op =
+      FindOperationFor(*TypeRegistry::Global().TypeOf(gadget), "Move", ValueKind::Array);
+  ASSERT_NE(op, nullptr);
+  gadget.calls.clear();
+  EXPECT_FALSE(op->Invoke(gadget, Value(ValueArray{int32_t{3}, 1.5f})));
+  EXPECT_FALSE(op->Invoke(gadget, Value(ValueArray{int32_t{3}, 2.0, Value(&b)})));
+  EXPECT_FALSE(op->Invoke(gadget, Value(ValueArray{int32_t{3}, 1.5f, Value(&settings)})));
+  EXPECT_FALSE(op->Invoke(gadget, Value(int32_t{3})));
+  EXPECT_TRUE(gadget.calls.empty());
 }
 
 TEST(ReactionList, SkipsDestroyedTargetsAndSurvivesChangesMadeByItsOwnReactions) {

@@ -50,6 +50,7 @@ REFLECT_TYPE(Gadget, Component) {
   type.Operation<&Gadget::Toggle>("Toggle");
   type.Operation<&Gadget::Take>("Take");
   type.Operation<&Gadget::Aim>("Aim");
+  type.Operation<&Gadget::Move>("Move");
   type.Operation<&Gadget::Spawn>("Spawn");
   type.Operation<&Gadget::Destroy>("Destroy");
   type.Operation<&Gadget::ClearReactions>("ClearReactions");

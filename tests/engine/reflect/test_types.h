@@ -75,6 +75,10 @@ class Gadget : public ComponentOf<Gadget> {
   }
   void Toggle(bool on) { calls.push_back(on ? "Toggle(true)" : "Toggle(false)"); }
   void Take(const Value& v) { calls.push_back("Take(" + ToString(v) + ")"); }
+  void Move(int32_t steps, float speed, SceneObject* toward) {
+    calls.push_back("Move(" + std::to_string(steps) + ", " + ToString(Value(speed)) + ", " +
+                    (toward ? toward->GetName() : std::string("none")) + ")");
+  }
   void Aim(SceneObject* o) { calls.push_back("Aim(" + (o ? o->GetName() : std::string("none")) + ")"); }
   void Destroy(SceneObject* o) {
     calls.push_back("Destroy(" + (o ? o->GetName() : std::string("none")) + ")");

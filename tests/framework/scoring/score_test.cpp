@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "../core/key_test_support.h"
+#include "engine/reflect/reaction_list.h"
 #include "engine/testing/headless_world.h"
 #include "framework/core/application_manager.h"
 #include "framework/scoring/combo_scoring.h"
@@ -76,6 +77,16 @@ TEST_F(ScoreTest, AddsLaterOnTheApplicationManager) {
   h.StepSeconds(0.5);
   EXPECT_EQ(score.Value(), 7);
   EXPECT_EQ(changes, 1);
+
+  // Content calls it with its two arguments in one array.
+  engine::ReactionList later;
+  ASSERT_TRUE(
+      later.AddFixed(score, "AddPointsAfterSeconds", engine::Value(engine::ValueArray{int32_t{3}, 0.5f})));
+  later.Invoke();
+  h.StepSeconds(0.25);
+  EXPECT_EQ(score.Value(), 7);
+  h.StepSeconds(0.5);
+  EXPECT_EQ(score.Value(), 10);
 }
 
 TEST_F(ScoreTest, ScoreAddTruncatesTheMultipliedPoints) {
