@@ -1,11 +1,17 @@
 // One level played headless by the automatic steering, frame by frame: the
 // real row (pooled tiles scrolling, recycled and spawned), the character
-// landing and steering, at 60 frames a second of game time. Two levels: a
-// long practice row built in code, and the shipped theme's last level
-// loaded from content (with its music, moving tiles, decoys and thorns),
-// played again each time it ends; only the frames of a run are counted.
-//   realtime_factor  simulated seconds per wall-clock second (goal: at least 1000)
-//   allocs_per_frame heap allocations per steady-state frame (goal: 0)
+// landing and steering, at 60 frames a second of game time, with the music
+// and the hit sounds mixed on the test audio device as a headless run mixes
+// them. Two levels: a long practice row built in code, and the shipped
+// theme's last level loaded from content (with its four-track music, moving
+// tiles, decoys and thorns), played again each time it ends (about 1,160
+// frames a run); only the frames of a run are counted.
+//   realtime_factor   simulated seconds per wall-clock second (goal: at least 1000)
+//   allocs_per_frame  heap allocations per steady-state frame: the frames in
+//                     which the character bounces along the row (goal: 0)
+//   allocs_per_finish heap allocations per run from the shot to the end
+//                     (the shot, the pins and the outcome; reported, no goal)
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -16,13 +22,15 @@
 #include "framework/core/asset_manager.h"
 #include "game/run/level_run.h"
 #include "game/run/player_autoplay.h"
+#include "game/run/player_movement.h"
 #include "game/run/scroll_theme.h"
 
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kWarmUpFrames = 120;
-constexpr int kFrames = 5000;  // well inside the level: about 83 s of its 100 s
+constexpr int kFrames = 5000;         // the practice row: well inside it; the shipped level: about four runs
+constexpr int kMaxRunFrames = 20000;  // a run that lasts longer has lost its way
 
 // 200 entries of plain, sideways and empty slots, then the shot and the finish.
 std::string Level() {
@@ -82,25 +90,35 @@ void BM_PlayShippedLevel(benchmark::State& state) {
       run->AfterFrame();
     }
   };
+  // A whole run first: the effect pools and the row's lists reach their
+  // working sizes in it, as they do in the first run of a session.
   startRun();
-  uint64_t allocations = 0;
-  int64_t frames = 0;
+  for (int i = 0; i < kMaxRunFrames && !run->AfterFrame(); ++i) h.Step();
+  startRun();
+  uint64_t allocations = 0, finishAllocations = 0;
+  int64_t frames = 0, steadyFrames = 0, runs = 0;
   bool lost = false;
   for (auto _ : state) {
     const uint64_t before = bench::AllocationCount();
     h.Step();
     const bool ended = run->AfterFrame();
-    allocations += bench::AllocationCount() - before;
+    // The shot disables the character's movement: its frame and the ones after finish the run.
+    const PlayerMovement* character = run->character();
+    const bool bouncing = !ended && character && character->isActiveAndEnabled();
+    (bouncing ? allocations : finishAllocations) += bench::AllocationCount() - before;
     ++frames;
+    steadyFrames += bouncing;
     if (ended) {
       state.PauseTiming();
       lost = lost || run->Outcome().outcome != "won";
+      ++runs;
       startRun();
       state.ResumeTiming();
     }
   }
   if (lost) state.SkipWithError("the automatic steering lost the level");
-  state.counters["allocs_per_frame"] = double(allocations) / double(frames);
+  state.counters["allocs_per_frame"] = double(allocations) / double(std::max<int64_t>(1, steadyFrames));
+  state.counters["allocs_per_finish"] = double(finishAllocations) / double(std::max<int64_t>(1, runs));
   state.counters["realtime_factor"] =
       benchmark::Counter(double(frames) * kFrame, benchmark::Counter::kIsRate);
 }

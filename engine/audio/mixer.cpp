@@ -5,8 +5,10 @@
 #include <cstring>
 
 #if defined(__SSE__) || defined(__x86_64__)
+#include <emmintrin.h>
 #include <xmmintrin.h>
 #define ENGINE_AUDIO_FLUSH_DENORMALS 1
+#define ENGINE_AUDIO_SSE 1
 #endif
 
 namespace engine {
@@ -177,6 +179,15 @@ void Mixer::RenderBlock(float* out, int frames) {
   // attack: the gain never lets a frame above the ceiling, and recovers over
   // the release time.
   const float masterStep = (masterTarget_ - masterCurrent_) / static_cast<float>(frames);
+  if (masterStep == 0 && limiterEnvelope_ <= kLimiterCeiling && PassesUnlimited(frames)) {
+    dsp_ += static_cast<uint64_t>(frames);
+    const float gain = masterCurrent_;
+    for (int i = 0; i < frames; ++i) {
+      out[2 * i] = left_[i] * gain;
+      out[2 * i + 1] = right_[i] * gain;
+    }
+    return;
+  }
   for (int i = 0; i < frames; ++i) {
     masterCurrent_ += masterStep;
     const float l = left_[i] * masterCurrent_;
@@ -194,6 +205,26 @@ void Mixer::RenderBlock(float* out, int frames) {
   }
   masterCurrent_ = masterTarget_;
   dsp_ += static_cast<uint64_t>(frames);
+}
+
+bool Mixer::PassesUnlimited(int frames) {
+  // The limiter's gain is 1 wherever its envelope is at or below the
+  // ceiling, and the envelope only rises above it on a frame whose peak
+  // does: when no frame of the block peaks above the ceiling, the block
+  // passes unchanged, and how far below the ceiling the envelope ends is
+  // never heard. Four running maxima keep the loop free of one long chain.
+  const float gain = std::fabs(masterCurrent_);
+  float peak[4] = {0, 0, 0, 0};
+  int i = 0;
+  for (; i + 4 <= frames; i += 4)
+    for (int k = 0; k < 4; ++k)
+      peak[k] = std::max(peak[k], std::max(std::fabs(left_[i + k]), std::fabs(right_[i + k])));
+  for (; i < frames; ++i) peak[0] = std::max(peak[0], std::max(std::fabs(left_[i]), std::fabs(right_[i])));
+  const float blockPeak = std::max(std::max(peak[0], peak[1]), std::max(peak[2], peak[3])) * gain;
+  // NaN fails the test and takes the full path.
+  if (!(blockPeak <= kLimiterCeiling)) return false;
+  limiterEnvelope_ = std::max(blockPeak, limiterEnvelope_ * limiterRelease_);
+  return true;
 }
 
 void Mixer::RenderVoice(Voice& v, int frames) {
@@ -222,7 +253,30 @@ void Mixer::RenderVoice(Voice& v, int frames) {
   const uint64_t whole = p.step >> 32;
   const uint64_t part = p.step & 0xffffffffu;
   const bool stereo = clip.channels == 2;
-  for (int i = start; i < frames; ++i) {
+  int i = start;
+  if (!p.lowPass && !p.highPass) {
+    // Away from the clip's ends every tap of the interpolation lies inside
+    // the clip: the frames up to there go without the edge cases (the same
+    // samples as below, without their per-frame tests).
+    const int64_t lastInside = clip.frames - 3;               // the last position whose taps are all inside
+    const int64_t advance = static_cast<int64_t>(whole) + 1;  // the most a frame moves
+    if (v.position >= 1 && v.position <= lastInside) {
+      const int n = static_cast<int>(std::min<int64_t>(frames - i, (lastInside - v.position) / advance + 1));
+      i = stereo ? RenderInside<2>(clip, v, whole, part, stepLeft, stepRight, gl, gr, i, i + n)
+                 : RenderInside<1>(clip, v, whole, part, stepLeft, stepRight, gl, gr, i, i + n);
+      if (v.position >= clip.frames) {
+        if (p.loop) {
+          v.position %= clip.frames;
+        } else {
+          v.state = VoiceState::Stopped;
+          v.position = 0;
+          v.fraction = 0;
+          i = frames;
+        }
+      }
+    }
+  }
+  for (; i < frames; ++i) {
     float l = Interpolate(clip, v.position, v.fraction, 0, p.loop);
     float r = stereo ? Interpolate(clip, v.position, v.fraction, 1, p.loop) : l;
     if (p.lowPass) {
@@ -253,6 +307,84 @@ void Mixer::RenderVoice(Voice& v, int frames) {
   }
   v.currentLeft = targetLeft;
   v.currentRight = targetRight;
+}
+
+template <int kChannels>
+int Mixer::RenderInside(const ClipData& clip, Voice& v, uint64_t whole, uint64_t part, float stepLeft,
+                        float stepRight, float& gl, float& gr, int from, int to) {
+  const float* samples = clip.samples.data();
+  int64_t position = v.position;
+  uint32_t fraction = v.fraction;
+  int i = from;
+#ifdef ENGINE_AUDIO_SSE
+  if constexpr (kChannels == 1) {
+    if (stepLeft == 0 && stepRight == 0) {
+      // Four frames at a time at a steady gain: their positions and
+      // fractions step one by one as below, and the interpolation runs on
+      // the four together with the same operations in the same order, so
+      // every sample is the same as the frame-by-frame loop's.
+      const __m128 half = _mm_set1_ps(0.5f), oneAndHalf = _mm_set1_ps(1.5f);
+      const __m128 two = _mm_set1_ps(2.0f), twoAndHalf = _mm_set1_ps(2.5f);
+      const __m128 gainLeft = _mm_set1_ps(gl), gainRight = _mm_set1_ps(gr);
+      auto next = [&](__m128& taps, float& t, uint32_t& onSample) {
+        taps = _mm_loadu_ps(samples + (position - 1));
+        t = static_cast<float>(fraction) * (1.0f / 4294967296.0f);
+        onSample = fraction;
+        const uint64_t f = static_cast<uint64_t>(fraction) + part;
+        position += static_cast<int64_t>(whole + (f >> 32));
+        fraction = static_cast<uint32_t>(f);
+      };
+      for (; i + 4 <= to; i += 4) {
+        __m128 xm1, x0, x1, x2;
+        float t0, t1, t2, t3;
+        uint32_t f0, f1, f2, f3;
+        next(xm1, t0, f0);
+        next(x0, t1, f1);
+        next(x1, t2, f2);
+        next(x2, t3, f3);
+        _MM_TRANSPOSE4_PS(xm1, x0, x1, x2);
+        const __m128 t = _mm_setr_ps(t0, t1, t2, t3);
+        const __m128 c1 = _mm_mul_ps(half, _mm_sub_ps(x1, xm1));
+        const __m128 c2 =
+            _mm_sub_ps(_mm_add_ps(_mm_sub_ps(xm1, _mm_mul_ps(twoAndHalf, x0)), _mm_mul_ps(two, x1)),
+                       _mm_mul_ps(half, x2));
+        const __m128 c3 =
+            _mm_add_ps(_mm_mul_ps(half, _mm_sub_ps(x2, xm1)), _mm_mul_ps(oneAndHalf, _mm_sub_ps(x0, x1)));
+        const __m128 curve =
+            _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(c3, t), c2), t), c1), t), x0);
+        // A frame on a whole sample takes that sample, as below.
+        const __m128i fractions = _mm_setr_epi32(static_cast<int>(f0), static_cast<int>(f1),
+                                                 static_cast<int>(f2), static_cast<int>(f3));
+        const __m128 onSample = _mm_castsi128_ps(_mm_cmpeq_epi32(fractions, _mm_setzero_si128()));
+        const __m128 value = _mm_or_ps(_mm_and_ps(onSample, x0), _mm_andnot_ps(onSample, curve));
+        _mm_storeu_ps(left_ + i, _mm_add_ps(_mm_loadu_ps(left_ + i), _mm_mul_ps(value, gainLeft)));
+        _mm_storeu_ps(right_ + i, _mm_add_ps(_mm_loadu_ps(right_ + i), _mm_mul_ps(value, gainRight)));
+      }
+    }
+  }
+#endif
+  for (; i < to; ++i) {
+    const float* s = samples + (position - 1) * kChannels;
+    float l, r;
+    if (fraction == 0) {
+      l = s[kChannels];
+      r = kChannels == 2 ? s[kChannels + 1] : l;
+    } else {
+      const float t = static_cast<float>(fraction) * (1.0f / 4294967296.0f);
+      l = Hermite(s[0], s[kChannels], s[2 * kChannels], s[3 * kChannels], t);
+      r = kChannels == 2 ? Hermite(s[1], s[kChannels + 1], s[2 * kChannels + 1], s[3 * kChannels + 1], t) : l;
+    }
+    gl += stepLeft;
+    gr += stepRight;
+    left_[i] += l * gl;
+    right_[i] += r * gr;
+    const uint64_t f = static_cast<uint64_t>(fraction) + part;
+    position += static_cast<int64_t>(whole + (f >> 32));
+    fraction = static_cast<uint32_t>(f);
+  }
+  v.position = position;
+  v.fraction = fraction;
+  return to;
 }
 
 void Mixer::PublishStatus() {

@@ -133,7 +133,15 @@ class Mixer {
 
   void Apply(const MixCommand& command);
   void RenderBlock(float* out, int frames);
+  // Whether the block's frames all stay within the limiter's ceiling at the
+  // master gain (then the limiter leaves them as they are).
+  bool PassesUnlimited(int frames);
   void RenderVoice(Voice& voice, int frames);
+  // Frames [from, to) of a voice whose interpolation taps all lie inside its
+  // clip (no filters); answers `to`.
+  template <int kChannels>
+  int RenderInside(const ClipData& clip, Voice& v, uint64_t whole, uint64_t part, float stepLeft,
+                   float stepRight, float& gl, float& gr, int from, int to);
   void PublishStatus();
 
   BatchQueue<MixCommand> commands_;

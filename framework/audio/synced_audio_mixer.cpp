@@ -58,7 +58,9 @@ SyncedAudioSource* SyncedAudioMixer::GetBestPlay(int32_t current, int32_t desire
 }
 
 SyncedAudioSource* SyncedAudioMixer::GetBestStop(int32_t current, int32_t desired) {
-  std::vector<SyncedAudioSource*> playing;
+  // The list is kept between calls, so that a remix allocates nothing.
+  std::vector<SyncedAudioSource*>& playing = playing_;
+  playing.clear();
   for (const engine::Ref<SyncedAudioSource>& audio : audios)
     if (audio && audio->State == SyncedAudioSource::PlayState::Playing) playing.push_back(audio.get());
   if (playing.empty()) return nullptr;
@@ -132,6 +134,7 @@ void SyncedAudioMixer::LoopStep() {
 }
 
 void SyncedAudioMixer::OnEnable() {
+  playing_.reserve(audios.size());
   if (autoMix) {
     Mix(minTracks);
     LoopStep();

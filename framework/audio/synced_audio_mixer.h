@@ -67,6 +67,7 @@ class SyncedAudioMixer : public engine::ComponentOf<SyncedAudioMixer> {
   void CancelRemix();
   int32_t PlayingSum() const;
 
+  std::vector<SyncedAudioSource*> playing_;  // GetBestStop's list of playing tracks
   engine::CallbackToken loopToken_ = 0;
   uint64_t remix_ = 0;
 };

@@ -201,10 +201,16 @@ void SyncedAudioSource::Loop() {
 }
 
 void SyncedAudioSource::SearchMaster() {
+  // Highest priority first, equal priorities in the order they were enabled:
+  // a stable insertion sort, in place (the list is a few tracks long, and
+  // std::stable_sort would take a buffer from the heap at every search).
   auto& list = Clock().audios;
-  std::stable_sort(list.begin(), list.end(), [](const SyncedAudioSource* a, const SyncedAudioSource* b) {
-    return a->masterPriority > b->masterPriority;
-  });
+  for (size_t i = 1; i < list.size(); ++i) {
+    SyncedAudioSource* track = list[i];
+    size_t j = i;
+    for (; j > 0 && list[j - 1]->masterPriority < track->masterPriority; --j) list[j] = list[j - 1];
+    list[j] = track;
+  }
   SyncedAudioSource* found = nullptr;
   for (SyncedAudioSource* track : list)
     if (track->State == PlayState::Playing) {

@@ -7,11 +7,13 @@
 #include "framework/core/template_connection.h"
 #include "framework/events/global_event.h"
 #include "framework/pooling/pool.h"
+#include "framework/pooling/pool_manager.h"
 #include "framework/pooling/poolable.h"
 #include "framework/scoring/score.h"
 #include "game/run/axis_touch_pad.h"
 #include "game/run/finish_tile.h"
 #include "game/run/music_beat.h"
+#include "game/run/pin.h"
 #include "game/run/player_controller.h"
 #include "game/run/player_explosion.h"
 #include "game/run/player_movement.h"
@@ -34,6 +36,14 @@ constexpr const char* kSteeringAxis = "Horizontal";
 using Quillon::TemplateConnection;
 using Quillon::Events::GlobalEvent;
 using Quillon::Scoring::Score;
+
+// The effects that a tile template spawns during a run: its landing bands'
+// score effects and its pins' blasts.
+void CollectEffects(const engine::SceneObject& root, std::vector<Quillon::Pooling::Poolable*>& effects) {
+  for (const ScrollTile* tile : root.GetComponentsInChildren<ScrollTile>(true))
+    for (const TileScore& band : tile->scores) effects.push_back(band.scoreTemplate.get());
+  for (const Pin* pin : root.GetComponentsInChildren<Pin>(true)) effects.push_back(pin->explodeEffect.get());
+}
 
 // The character's input during a run: the automatic steering, the player's
 // (the touch pad's axis while it is dragged, else the keys' axis), or a
@@ -257,6 +267,11 @@ AutoplayRun::AutoplayRun(engine::World& world, ScrollTheme& theme, const LevelRu
     if (kind && kind->Template()) p.Pool(*kind->Template());
   for (TemplateConnection* kind : used)
     if (kind && kind->GetData<bool>(ScrollMapGenerator::EMPTY_KEY, false)) p.generator->emptyTile = kind;
+  // Their effects' pools are filled now, not on the frame of the first landing.
+  std::vector<Quillon::Pooling::Poolable*> effects;
+  for (TemplateConnection* kind : used)
+    if (kind && kind->Template()) CollectEffects(*kind->Template(), effects);
+  Quillon::Pooling::PoolManager::InitializePools(effects);
   // The theme's intro (the start pad), when there is one: "<theme>Intro".
   p.generator->introTemplate = Quillon::AssetManager::Content().FindTemplate(theme.GetName() + "Intro");
   if (options.steering == RunSteering::Player) {

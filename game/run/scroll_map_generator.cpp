@@ -91,6 +91,10 @@ float ScrollMapGenerator::BestCompletionPercent() const {
 void ScrollMapGenerator::Generate() {
   transform().SetPosition(Origin + offset);
   const float worldZ = transform().position().z;
+  // The row holds about TileSpawnCount tiles (ahead of the character, and the
+  // few behind it until they are recycled): room for twice that, so that the
+  // list never grows during the run.
+  tiles.reserve(static_cast<size_t>(std::max(0, 2 * TileSpawnCount())));
   for (float s = 0; s < generationPoint.z; s += tileSize) GenerateTile(s < -worldZ, engine::Vector3{0, 0, s});
   if (ScrollMap* run = ScrollMap::Current()) run->SetPlayer(nullptr);
   if (engine::SceneObject* characterTemplate = playerTemplate.get()) {

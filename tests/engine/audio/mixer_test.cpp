@@ -100,6 +100,80 @@ TEST_F(MixerTest, PositionsAdvanceByThePitchInExactFixedPoint) {
   }
 }
 
+// The four-point interpolation of the mixer, frame by frame, written out
+// plainly: sample `index` of `channel`, wrapped for a loop, held at the
+// first frame before the start and silent after the end.
+float ReferenceTap(const std::vector<float>& s, int channels, int64_t index, int channel, bool loop) {
+  const auto frames = static_cast<int64_t>(s.size()) / channels;
+  if (index < 0) index = loop ? (index % frames + frames) % frames : 0;
+  else if (index >= frames) {
+    if (!loop) return 0;
+    index %= frames;
+  }
+  return s[static_cast<size_t>(index * channels + channel)];
+}
+float ReferenceSample(const std::vector<float>& s, int channels, int64_t p, uint32_t fraction, int channel,
+                      bool loop) {
+  const float x0 = ReferenceTap(s, channels, p, channel, loop);
+  if (fraction == 0) return x0;
+  const float t = static_cast<float>(fraction) * (1.0f / 4294967296.0f);
+  const float xm1 = ReferenceTap(s, channels, p - 1, channel, loop);
+  const float x1 = ReferenceTap(s, channels, p + 1, channel, loop);
+  const float x2 = ReferenceTap(s, channels, p + 2, channel, loop);
+  const float c1 = 0.5f * (x1 - xm1);
+  const float c2 = xm1 - 2.5f * x0 + 2.0f * x1 - 0.5f * x2;
+  const float c3 = 0.5f * (x2 - xm1) + 1.5f * (x0 - x1);
+  return ((c3 * t + c2) * t + c1) * t + x0;
+}
+
+TEST_F(MixerTest, EveryPitchRendersExactlyTheInterpolatedSamplesAcrossBlocksEndsAndLoops) {
+  // Noise, so that any tap taken from a wrong place shows; mono and stereo
+  // clips, looping and not, at pitches on and off whole samples.
+  struct Case {
+    int channels;
+    bool loop;
+    double pitch;
+  };
+  const Case cases[] = {{1, false, 1.0},  {1, true, 1.0},  {1, false, 1.37}, {1, true, 1.37}, {1, true, 0.61},
+                        {2, false, 1.37}, {2, true, 1.25}, {1, true, 2.9},   {2, true, 0.5}};
+  for (const Case& c : cases) {
+    mixer = std::make_unique<Mixer>();
+    batch = 1;
+    constexpr int kClipFrames = 1013;  // not a whole number of blocks
+    std::vector<float> samples(static_cast<size_t>(kClipFrames * c.channels));
+    uint32_t state = 12345;
+    for (float& x : samples) {
+      state = state * 1664525u + 1013904223u;
+      x = 0.3f * (static_cast<float>(state >> 8) / 16777216.0f * 2 - 1);
+    }
+    clips.push_back(AudioClip::Create("noise", c.channels, kAudioSampleRate, samples));
+    VoiceParams p = Gain(0.5f, c.loop);
+    p.step = static_cast<uint64_t>(std::llround(c.pitch * kUnitStep));
+    Start(0, clips.back()->data().get(), p);
+    constexpr int kFrames = 3000;
+    const std::vector<float> out = Render(kFrames);
+    int64_t position = 0;
+    uint32_t fraction = 0;
+    bool playing = true;
+    for (int i = 0; i < kFrames; ++i) {
+      float left = 0, right = 0;
+      if (playing) {
+        left = 0.5f * ReferenceSample(samples, c.channels, position, fraction, 0, c.loop);
+        right = 0.5f * ReferenceSample(samples, c.channels, position, fraction, c.channels - 1, c.loop);
+        const uint64_t f = static_cast<uint64_t>(fraction) + (p.step & 0xffffffffu);
+        position += static_cast<int64_t>((p.step >> 32) + (f >> 32));
+        fraction = static_cast<uint32_t>(f);
+        if (position >= kClipFrames) {
+          if (c.loop) position %= kClipFrames;
+          else playing = false;
+        }
+      }
+      ASSERT_EQ(out[2 * i], left) << c.channels << " channels, pitch " << c.pitch << ", frame " << i;
+      ASSERT_EQ(out[2 * i + 1], right) << c.channels << " channels, pitch " << c.pitch << ", frame " << i;
+    }
+  }
+}
+
 TEST_F(MixerTest, AScheduledStartSoundsOnItsOwnFrame) {
   const ClipData* clip = Clip(Constant(0.25f, 4000));
   // Frames on, inside and across the mixer's blocks; one already past when sent.
