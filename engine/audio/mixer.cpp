@@ -227,6 +227,18 @@ bool Mixer::PassesUnlimited(int frames) {
   return true;
 }
 
+bool Mixer::PassClipEnd(Voice& v, bool loop) {
+  if (v.position < v.clip->frames) return true;
+  if (loop) {
+    v.position %= v.clip->frames;
+    return true;
+  }
+  v.state = VoiceState::Stopped;
+  v.position = 0;
+  v.fraction = 0;
+  return false;
+}
+
 void Mixer::RenderVoice(Voice& v, int frames) {
   if (paused_ && !v.params.ignorePause) return;
   int start = 0;
@@ -264,16 +276,7 @@ void Mixer::RenderVoice(Voice& v, int frames) {
       const int n = static_cast<int>(std::min<int64_t>(frames - i, (lastInside - v.position) / advance + 1));
       i = stereo ? RenderInside<2>(clip, v, whole, part, stepLeft, stepRight, gl, gr, i, i + n)
                  : RenderInside<1>(clip, v, whole, part, stepLeft, stepRight, gl, gr, i, i + n);
-      if (v.position >= clip.frames) {
-        if (p.loop) {
-          v.position %= clip.frames;
-        } else {
-          v.state = VoiceState::Stopped;
-          v.position = 0;
-          v.fraction = 0;
-          i = frames;
-        }
-      }
+      if (!PassClipEnd(v, p.loop)) i = frames;
     }
   }
   for (; i < frames; ++i) {
@@ -294,16 +297,7 @@ void Mixer::RenderVoice(Voice& v, int frames) {
     const uint64_t f = static_cast<uint64_t>(v.fraction) + part;
     v.position += static_cast<int64_t>(whole + (f >> 32));
     v.fraction = static_cast<uint32_t>(f);
-    if (v.position >= clip.frames) {
-      if (p.loop) {
-        v.position %= clip.frames;
-      } else {
-        v.state = VoiceState::Stopped;
-        v.position = 0;
-        v.fraction = 0;
-        break;
-      }
-    }
+    if (!PassClipEnd(v, p.loop)) break;
   }
   v.currentLeft = targetLeft;
   v.currentRight = targetRight;

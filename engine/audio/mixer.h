@@ -137,6 +137,8 @@ class Mixer {
   // master gain (then the limiter leaves them as they are).
   bool PassesUnlimited(int frames);
   void RenderVoice(Voice& voice, int frames);
+  // A position past the clip's end wraps (a loop) or stops the voice; false when it stopped.
+  static bool PassClipEnd(Voice& v, bool loop);
   // Frames [from, to) of a voice whose interpolation taps all lie inside its
   // clip (no filters); answers `to`.
   template <int kChannels>
