@@ -80,14 +80,17 @@ void AddBootScene(engine::World& world, int targetFrameRate, BootContent content
       }
       engine::Log::Error("No level to play (" + error + "); playing the practice row");
       BuildGameScreens(PracticeRuns(false));
+      // The practice row has no music of its own: the first theme's, mixed
+      // by its own synced mixer.
+      if (const engine::SceneObject* music = Quillon::AssetManager::Content().FindTemplate("Theme1Music"))
+        engine::World::Current().objects().Instantiate(*music, &engine::SceneObject::Create("Music"));
     } else {
+      // Automatic play builds its runs beside the placeholder, each with its
+      // theme's music: no other music plays over theirs or drives their beat.
       engine::SceneObject& ball = engine::SceneObject::Create("Placeholder");
       PlaceholderBouncer& bouncer = ball.AddComponent<PlaceholderBouncer>();
       BuildBootView(ball, &bouncer.bounces);
     }
-    // The first theme's music, mixed by its own synced mixer.
-    if (const engine::SceneObject* music = Quillon::AssetManager::Content().FindTemplate("Theme1Music"))
-      engine::World::Current().objects().Instantiate(*music, &engine::SceneObject::Create("Music"));
   });
 }
 
