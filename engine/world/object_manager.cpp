@@ -214,7 +214,10 @@ void ObjectManager::DestroyObjectNow(SceneObject& object) {
   Ref<SceneObject> alive(&object);
   Lifecycle& lifecycle = world_.lifecycle();
   object.ForEachInHierarchy([](SceneObject& o) { o.destroying_ = true; });
-  if (object.activeInHierarchy_) lifecycle.Deactivate(object);
+  // Also when the object is inactive already: destroyed from a callback of
+  // its parent's deactivation, it was marked inactive before its components
+  // heard of it, and they must leave the per-frame lists before they go.
+  lifecycle.Deactivate(object);
   if (!alive) return;
   object.ForEachInHierarchy([&](SceneObject& o) {
     for (size_t i = 0; i < o.components_.size(); ++i) {

@@ -71,6 +71,36 @@ TEST(DeferredDestroy, DelayedImmediateAndComponentForms) {
   EXPECT_THAT(journal, ElementsAre("BC.OnDisable", "BC.OnDestroy"));
 }
 
+// Destroys its target now when it is disabled.
+class DestroysOnDisable : public ComponentOf<DestroysOnDisable> {
+ public:
+  Ref<SceneObject> target;
+  void OnDisable() override {
+    if (SceneObject* o = target.get()) World::Current().objects().DestroyImmediate(*o);
+  }
+};
+
+TEST(DeferredDestroy, ImmediateFromAParentsDeactivationDisablesBeforeDestroying) {
+  // B is marked inactive with its parent before its components hear of it;
+  // destroyed in between, they still get OnDisable and leave the update list.
+  Journal journal;
+  HeadlessWorld h;
+  SceneObject& parent = h.CreateObject("P");
+  SceneObject& a = h.CreateObject("A");
+  a.SetParent(&parent);
+  SceneObject& b = h.CreateObject("B");
+  b.SetParent(&parent);
+  b.AddComponent<Recorder>(&journal);
+  a.AddComponent<DestroysOnDisable>().target = b;
+  h.Step();
+  journal.clear();
+  parent.SetActive(false);
+  EXPECT_THAT(journal, ElementsAre("B.OnDisable", "B.OnDestroy"));
+  parent.SetActive(true);
+  h.Step(2);
+  EXPECT_THAT(journal, ElementsAre("B.OnDisable", "B.OnDestroy"));
+}
+
 TEST(DeferredDestroy, ImmediateFromOwnCallbackFallsBackToDeferred) {
   HeadlessWorld h;
   SceneObject& o = h.CreateObject("Self");
