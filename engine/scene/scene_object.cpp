@@ -67,6 +67,7 @@ void SceneObject::SetSiblingIndex(int index) {
   int current = GetSiblingIndex();
   if (current < 0) return;
   int target = std::clamp(index, 0, static_cast<int>(list.size()) - 1);
+  if (parent_) parent_->StructureChanged();
   auto self = std::move(list[current]);
   list.erase(list.begin() + current);
   list.insert(list.begin() + target, std::move(self));

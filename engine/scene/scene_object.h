@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/object.h"
+#include "engine/scene/activation_plan.h"
 #include "engine/scene/component.h"
 #include "engine/scene/layers.h"
 #include "engine/scene/transform.h"
@@ -130,6 +131,10 @@ class SceneObject final : public Object {
 
   bool destroyQueued() const { return destroyQueued_; }
 
+  // Grows whenever a child or component is added to, removed from, moved in
+  // or reordered in this object's hierarchy (this object or a descendant).
+  uint32_t structureVersion() const { return structureVersion_; }
+
  private:
   // The world's parts own the hierarchy and activation state below.
   friend class Lifecycle;
@@ -144,6 +149,10 @@ class SceneObject final : public Object {
 
   bool ComputeActiveInHierarchy() const;
   void SetSceneRecursive(Scene* scene);
+  // Marks the structure of this object and of its ancestors as changed.
+  void StructureChanged() {
+    for (SceneObject* o = this; o; o = o->parent_) ++o->structureVersion_;
+  }
 
   // What activation walks reads comes first, next to the object's header,
   // so that a walk touches few cache lines per object; the placement and the
@@ -153,8 +162,10 @@ class SceneObject final : public Object {
   bool activeInHierarchy_ = false;
   bool destroyQueued_ = false;
   bool destroying_ = false;
+  uint32_t structureVersion_ = 0;
   Scene* scene_ = nullptr;
   SceneObject* parent_ = nullptr;
+  std::unique_ptr<ActivationPlan> activationPlan_;  // kept on request, never copied
   std::vector<std::unique_ptr<Component>> components_;
   std::vector<std::unique_ptr<SceneObject>> children_;
   Transform transform_{*this};

@@ -35,6 +35,7 @@ Component& SceneObject::AddComponent(std::unique_ptr<Component> component) {
   } else {
     c.owner_ = this;
     components_.push_back(std::move(component));
+    StructureChanged();
   }
   return c;
 }

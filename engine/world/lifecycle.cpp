@@ -147,6 +147,18 @@ void Lifecycle::ComponentAdded(Component& c) {
 void Lifecycle::RefreshActive(SceneObject& object) {
   const bool active = object.ComputeActiveInHierarchy();
   if (active == object.activeInHierarchy_) return;
+  if (ActivationPlan* plan = object.activationPlan_.get()) {
+    // A plan that is out of date is recorded again, except while it is being
+    // walked (a callback of the walk shows or hides the object again): that
+    // nested change takes the tree walk below.
+    const bool current = plan->recorded && plan->structure == object.structureVersion_;
+    if (!current && plan->walks == 0) Record(*plan, object);
+    if (current || plan->walks == 0) {
+      if (active) ActivateByPlan(object, *plan);
+      else DeactivateByPlan(object, *plan);
+      return;
+    }
+  }
   if (active) {
     // Flags first, so that a callback sees the whole subtree as active, then
     // the notifications, parents before children.
@@ -198,6 +210,69 @@ void Lifecycle::NotifyDeactivated(SceneObject& object) {
     NotifyDeactivated(*object.children_[i]);
     if (!alive) return;
   }
+}
+
+// --- Objects with an activation plan ------------------------------------------------
+
+void Lifecycle::KeepActivationPlan(SceneObject& object) {
+  if (!object.activationPlan_) object.activationPlan_ = std::make_unique<ActivationPlan>();
+}
+
+void Lifecycle::Record(ActivationPlan& plan, SceneObject& root) {
+  plan.entries.clear();
+  root.ForEachInHierarchy([&plan](SceneObject& o) { plan.entries.push_back(&o); });
+  plan.objectCount = static_cast<uint32_t>(plan.entries.size());
+  for (size_t i = 0; i < plan.objectCount; ++i)
+    for (auto& c : static_cast<SceneObject*>(plan.entries[i])->components_) plan.entries.push_back(c.get());
+  plan.structure = root.structureVersion_;
+  plan.root = root.refKey();
+  plan.recorded = true;
+}
+
+// The plan lists the tree in the order of the tree walks, so the flat walks
+// make the same calls in the same order. A callback may change the tree:
+// after one ran, the walk checks that the object is alive and its plan still
+// current, else it finishes with the tree walk from the object (components
+// already enabled, or already disabled, are passed over there).
+void Lifecycle::ActivateByPlan(SceneObject& root, ActivationPlan& plan) {
+  // Flags first, parents before children, as MarkActive.
+  const std::span<Object* const> objects = plan.objects();
+  root.activeInHierarchy_ = true;
+  for (size_t i = 1; i < objects.size(); ++i) {
+    SceneObject& o = *static_cast<SceneObject*>(objects[i]);
+    o.activeInHierarchy_ = o.activeSelf_ && !o.destroying_ && o.parent_->activeInHierarchy_;
+  }
+  const detail::RefKey alive = plan.root;
+  const uint32_t structure = plan.structure;
+  ++plan.walks;
+  for (Object* entry : plan.components()) {
+    Component& c = *static_cast<Component*>(entry);
+    if (!c.owner_->activeInHierarchy_ || !AwakeAndEnable(c)) continue;
+    if (!detail::ResolveRef(alive)) return;  // the plan went with the object
+    if (root.structureVersion_ != structure) {
+      --plan.walks;
+      if (root.activeInHierarchy_) NotifyActivated(root);
+      return;
+    }
+  }
+  --plan.walks;
+}
+
+void Lifecycle::DeactivateByPlan(SceneObject& root, ActivationPlan& plan) {
+  for (Object* o : plan.objects()) static_cast<SceneObject*>(o)->activeInHierarchy_ = false;
+  const detail::RefKey alive = plan.root;
+  const uint32_t structure = plan.structure;
+  ++plan.walks;
+  for (Object* entry : plan.components()) {
+    if (!DeactivateComponent(*static_cast<Component*>(entry), true)) continue;
+    if (!detail::ResolveRef(alive)) return;
+    if (root.structureVersion_ != structure) {
+      --plan.walks;
+      NotifyDeactivated(root);
+      return;
+    }
+  }
+  --plan.walks;
 }
 
 void Lifecycle::BroadcastAll(const std::function<void(Component&)>& call) {

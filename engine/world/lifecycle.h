@@ -57,6 +57,10 @@ class Lifecycle {
   // Brings the object's active-in-hierarchy state up to date with its own
   // flag and its parent's, notifying the components that change.
   void RefreshActive(SceneObject& object);
+  // Gives `object` an activation plan (see ActivationPlan), for an object
+  // that is shown and hidden over and over: from then on its activation and
+  // deactivation walk the plan, with the same calls in the same order.
+  void KeepActivationPlan(SceneObject& object);
   // Scene loads mark a whole scene first, then notify, so Awake finds peers.
   void MarkActive(SceneObject& object);
   void NotifyActivated(SceneObject& object);
@@ -82,6 +86,10 @@ class Lifecycle {
  private:
   void MarkInactive(SceneObject& object);
   void NotifyDeactivated(SceneObject& object);
+  // The same walks over a plan that is current for `root`.
+  static void Record(ActivationPlan& plan, SceneObject& root);
+  void ActivateByPlan(SceneObject& root, ActivationPlan& plan);
+  void DeactivateByPlan(SceneObject& root, ActivationPlan& plan);
   bool AwakeAndEnable(Component& c);
   void QueueStart(Component& c);
   void RegisterHooks(Component& c);

@@ -21,11 +21,13 @@ void ObjectManager::AttachChild(std::unique_ptr<SceneObject> object, SceneObject
   o.parent_ = &parent;
   o.SetSceneRecursive(parent.scene_);
   parent.children_.push_back(std::move(object));
+  parent.StructureChanged();
   world_.lifecycle().RefreshActive(o);
 }
 
 std::unique_ptr<SceneObject> ObjectManager::Detach(SceneObject& object) {
   auto& list = object.parent_ ? object.parent_->children_ : object.scene_->roots_;
+  if (object.parent_) object.parent_->StructureChanged();
   for (auto it = list.begin(); it != list.end(); ++it) {
     if (it->get() != &object) continue;
     std::unique_ptr<SceneObject> owned = std::move(*it);
@@ -58,6 +60,7 @@ void ObjectManager::AddComponent(SceneObject& object, std::unique_ptr<Component>
   Component& c = *component;
   c.owner_ = &object;
   object.components_.push_back(std::move(component));
+  object.StructureChanged();
   world_.lifecycle().ComponentAdded(c);
 }
 
@@ -75,8 +78,12 @@ void ObjectManager::SetParent(SceneObject& object, SceneObject* parent, bool wor
   std::unique_ptr<SceneObject> self = Detach(object);
   object.parent_ = parent;
   object.SetSceneRecursive(scene);
-  if (parent) parent->children_.push_back(std::move(self));
-  else scene->roots_.push_back(std::move(self));
+  if (parent) {
+    parent->children_.push_back(std::move(self));
+    parent->StructureChanged();
+  } else {
+    scene->roots_.push_back(std::move(self));
+  }
   transform.Touch();  // the world placement follows the new parent
   if (worldPositionStays) {
     transform.SetPosition(worldPos);
@@ -240,6 +247,7 @@ void ObjectManager::DestroyComponentNow(Component& c) {
   world_.lifecycle().NotifyDestroyed(c);
   if (!alive) return;
   auto& list = c.owner_->components_;
+  c.owner_->StructureChanged();
   for (auto it = list.begin(); it != list.end(); ++it)
     if (it->get() == &c) {
       std::unique_ptr<Component> owned = std::move(*it);

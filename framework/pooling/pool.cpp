@@ -59,6 +59,8 @@ Poolable& Pool::NewPoolable(bool active) {
   const engine::SceneObject& original = poolableTemplate->gameObject();
   engine::SceneObject& copy = world.objects().Instantiate(original, &gameObject(), true);
   Poolable& poolable = *copy.GetComponent<Poolable>();
+  // Shown and hidden at every spawn and kill: a flat walk instead of the tree.
+  world.lifecycle().KeepActivationPlan(copy);
   pool.emplace_back(poolable);
   if (!active) Hide(poolable);
   if (isUIPool) copy.transform().SetLocalScale(original.transform().localScale());
