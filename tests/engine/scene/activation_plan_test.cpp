@@ -187,9 +187,7 @@ TEST(ActivationPlan, CallbacksThatChangeTheTreeDuringAWalk) {
       // An enable hides the object again, or hides and shows it.
       [](HeadlessWorld&, Tree& t, Journal&) {
         t.r->SetActive(false);
-        t.probeA->onEnable = [&t](Probe&) {
-          t.r->SetActive(false);
-        };
+        t.probeA->onEnable = [&t](Probe&) { t.r->SetActive(false); };
         t.r->SetActive(true);
         t.r->SetActive(true);
         t.probeA->onEnable = [&t](Probe&) { Toggle(*t.r); };
@@ -197,12 +195,8 @@ TEST(ActivationPlan, CallbacksThatChangeTheTreeDuringAWalk) {
       },
       // A disable removes a later component; another hides a child.
       [](HeadlessWorld& h, Tree& t, Journal&) {
-        t.probeA->onDisable = [&h, &t](Probe&) {
-          h.objects().DestroyImmediate(*t.c);
-        };
-        t.probeR->onEnable = [&t](Probe&) {
-          t.a->SetActive(false);
-        };
+        t.probeA->onDisable = [&h, &t](Probe&) { h.objects().DestroyImmediate(*t.c); };
+        t.probeR->onEnable = [&t](Probe&) { t.a->SetActive(false); };
         Toggle(*t.r);
         t.a->SetActive(true);
       },
