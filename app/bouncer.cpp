@@ -6,6 +6,7 @@
 // In a window the sound goes to the sound card (SDL's dummy driver where
 // there is none); a headless run opens no audio device and mixes on the test
 // clock, which --audio-out writes to a WAV file.
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -32,6 +33,7 @@
 #include "engine/render/offscreen_context.h"
 #include "engine/render/png_file.h"
 #include "engine/render/render_target.h"
+#include "engine/time/thread_cpu_time.h"
 #include "engine/world/world.h"
 #include "framework/core/application_manager.h"
 #include "game/boot/boot_scene.h"
@@ -234,15 +236,20 @@ int PlayWindowed(engine::World& world, Window& w, const Options& options) {
     PumpEvents(world, w, focus);
     world.Tick();
     const auto updated = clock::now();
+    const double submitStart = engine::ThreadCpuSeconds();
     const engine::Platform& platform = world.platform();
     target.Resize(platform.screenWidth, platform.screenHeight);
     renderer.Render(target);
-    const auto submitted = clock::now();
-    // The GPU wait is only measured while someone looks at it.
+    const double submitMs = (engine::ThreadCpuSeconds() - submitStart) * 1000;
+    // The GPU wait is only measured to the end while someone looks at it.
     if (engine::FrameTimeOverlay::IsVisible(world)) glFinish();
     const auto finished = clock::now();
-    renderer.RecordFrameTimes({Milliseconds(updated - frameStart), Milliseconds(submitted - updated),
-                               Milliseconds(finished - submitted)});
+    // Submission is the processor time the render call took; the rest of its
+    // wall time (a driver waiting for its queue inside the call, as Mesa's
+    // software renderer does between passes) and the finish are the GPU wait.
+    const double renderMs = Milliseconds(finished - updated);
+    renderer.RecordFrameTimes({Milliseconds(updated - frameStart), std::min(submitMs, renderMs),
+                               std::max(0.0, renderMs - submitMs)});
     target.PresentToWindow(platform.screenWidth, platform.screenHeight);
     SDL_GL_SwapWindow(w.window);
     ++frame;

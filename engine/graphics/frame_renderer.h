@@ -15,8 +15,9 @@ class CanvasRenderer;
 class RenderTarget;
 class World;
 
-// CPU milliseconds of one frame: the world's update, the render submission
-// (building and issuing the draws), and the wait for the GPU to finish them.
+// Milliseconds of one frame: the world's update, the render submission (the
+// processor time of building and issuing the draws), and the wait for the
+// GPU (the rest of the render call's wall time, and the finish).
 struct FrameTimes {
   double updateMs = 0;
   double submitMs = 0;

@@ -21,11 +21,14 @@ void RenderTarget::Release() {
 void RenderTarget::Resize(int width, int height, int samples) {
   width = std::max(width, 1);
   height = std::max(height, 1);
+  // Called every frame: the driver is asked for its sample limit only when
+  // the buffers change (a query can make a driver wait for its queue).
+  if (width == width_ && height == height_ && samples == requestedSamples_ && drawFbo_) return;
+  Release();
+  requestedSamples_ = samples;
   GLint maxSamples = 1;
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
   samples = std::clamp(samples, 1, std::max(1, static_cast<int>(maxSamples)));
-  if (width == width_ && height == height_ && samples == samples_ && drawFbo_) return;
-  Release();
   width_ = width;
   height_ = height;
   samples_ = samples;

@@ -35,6 +35,7 @@ class RenderTarget {
  private:
   void Release();
   int width_ = 0, height_ = 0, samples_ = 0;
+  int requestedSamples_ = 0;  // as asked, before the driver's limit
   uint32_t drawFbo_ = 0, colorBuffer_ = 0, depthBuffer_ = 0;
   uint32_t resolveFbo_ = 0, resolveColor_ = 0;
 };

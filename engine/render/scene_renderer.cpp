@@ -425,6 +425,16 @@ void SetBlend(AlphaMode mode) {
   }
 }
 
+// Binds the whole target and clears it to black, sRGB writes on.
+void ClearTarget(RenderTarget& target) {
+  target.Bind();
+  glEnable(GL_FRAMEBUFFER_SRGB);
+  glDepthMask(GL_TRUE);
+  glClearColor(0, 0, 0, 1);
+  glClearDepth(1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
 CameraView MakeView(Camera& camera, int targetWidth, int targetHeight) {
   CameraView v;
   v.camera = &camera;
@@ -486,8 +496,8 @@ void SceneRenderer::Render(RenderTarget& target, CameraPassListener* listener) {
   Gpu& gpu = *gpu_;
   stats_ = SceneRenderStats{};
   const bool ready = gpu.Init();  // binds objects of its own: before the target
-  target.Bind();
   if (!ready) {
+    target.Bind();
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     return;
@@ -504,14 +514,11 @@ void SceneRenderer::Render(RenderTarget& target, CameraPassListener* listener) {
     for (size_t j = i; j > 0 && gpu.cameras[j]->depth < gpu.cameras[j - 1]->depth; --j)
       std::swap(gpu.cameras[j], gpu.cameras[j - 1]);
   stats_.cameras = static_cast<int>(gpu.cameras.size());
-
-  glEnable(GL_FRAMEBUFFER_SRGB);
   glDisable(GL_SCISSOR_TEST);
-  glDepthMask(GL_TRUE);
-  glClearColor(0, 0, 0, 1);
-  glClearDepth(1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (gpu.cameras.empty()) return;
+  if (gpu.cameras.empty()) {
+    ClearTarget(target);
+    return;
+  }
 
   // Lights: the sun first, then the other enabled lights, up to the limit.
   Light* sun = RenderSettings::Sun();
@@ -563,8 +570,12 @@ void SceneRenderer::Render(RenderTarget& target, CameraPassListener* listener) {
     gpu.shadowTexelWorld = texelWorld;
     gpu.shadowValid = true;
     stats_.shadowMap = true;
-    target.Bind();
   }
+  // The target is cleared and drawn after the shadow map, in one stretch: a
+  // switch of framebuffer between its clear and its draws would make the
+  // driver run the clear on its own (a software renderer wakes its threads
+  // for it; a tiling GPU stores the cleared target and loads it again).
+  ClearTarget(target);
 
   const Color ambient = LinearColor(settings.ambientLight);
   const Color fog = LinearColor(settings.fogColor);
