@@ -91,9 +91,6 @@ RectTransform& Element(HeadlessWorld& h, SceneObject& parent, Vector2 anchor, Ve
 }
 
 void BuildRunScene(HeadlessWorld& h) {
-  h.world().platform().dataPath = std::string(PROJECT_SOURCE_DIR) + "/content";
-  h.world().platform().screenWidth = kWidth;
-  h.world().platform().screenHeight = kHeight;
   RenderSettingsData& settings = RenderSettings::Current();
   settings.fog = true;
   settings.fogMode = FogMode::Linear;
@@ -224,23 +221,10 @@ void Measure(benchmark::State& state, HeadlessWorld& h, int warmUp) {
   Report(state, total, frames);
 }
 
-void BM_RenderRunScene(benchmark::State& state) {
-  std::string error;
-  auto context = OffscreenContext::Create(error);
-  if (!context) {
-    state.SkipWithError(("no offscreen OpenGL context: " + error).c_str());
-    return;
-  }
-  HeadlessWorld h;
-  BuildRunScene(h);
-  Measure(state, h, 240);
-}
-BENCHMARK(BM_RenderRunScene)->Unit(benchmark::kMillisecond)->Iterations(200);
-
-// The game's own run: the screens over the practice row, played by the
-// automatic input, measured while it plays (row, character, dust, scenery,
-// run screen).
-void BM_RenderGameRun(benchmark::State& state) {
+// Builds a scene with `build` in a fresh 1280×720 world on an offscreen
+// context, then measures it after `warmUp` frames.
+template <class Build>
+void RenderBenchmark(benchmark::State& state, int warmUp, Build build) {
   std::string error;
   auto context = OffscreenContext::Create(error);
   if (!context) {
@@ -251,10 +235,22 @@ void BM_RenderGameRun(benchmark::State& state) {
   h.world().platform().dataPath = std::string(PROJECT_SOURCE_DIR) + "/content";
   h.world().platform().screenWidth = kWidth;
   h.world().platform().screenHeight = kHeight;
-  bouncer::BuildGameScreens(bouncer::PracticeRuns(true));
-  h.Step();
-  h.Tap({kWidth / 2.0f, kHeight / 3.0f});
-  Measure(state, h, 120);
+  build(h);
+  Measure(state, h, warmUp);
+}
+
+void BM_RenderRunScene(benchmark::State& state) { RenderBenchmark(state, 240, BuildRunScene); }
+BENCHMARK(BM_RenderRunScene)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+// The game's own run: the screens over the practice row, played by the
+// automatic input, measured while it plays (row, character, dust, scenery,
+// run screen).
+void BM_RenderGameRun(benchmark::State& state) {
+  RenderBenchmark(state, 120, [](HeadlessWorld& h) {
+    bouncer::BuildGameScreens(bouncer::PracticeRuns(true));
+    h.Step();
+    h.Tap({kWidth / 2.0f, kHeight / 3.0f});
+  });
 }
 BENCHMARK(BM_RenderGameRun)->Unit(benchmark::kMillisecond)->Iterations(200);
 
