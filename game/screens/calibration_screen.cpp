@@ -18,8 +18,6 @@ namespace {
 using engine::Color;
 using engine::SceneObject;
 
-constexpr Color kInk{1, 1, 1, 1};
-constexpr Color kSoftInk{1, 1, 1, 0.8f};
 constexpr Color kButton{0.26f, 0.42f, 0.78f, 1};
 constexpr double kLeadIn = 0.5;         // seconds from opening to the first click
 constexpr double kScheduleAhead = 0.2;  // clicks are handed to the sound card this early
@@ -101,7 +99,7 @@ void CalibrationScreen::Tap() {
   const TapCalibration result = EstimateTapOffset(taps_);
   taps_.clear();
   if (!result.accepted) {
-    detail_->text = result.error + " · tap again";
+    detail_->text = result.error;  // each refusal already asks to tap again
     return;
   }
   tapOffset_ = result.offset;

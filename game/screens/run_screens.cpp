@@ -19,8 +19,6 @@ namespace {
 using engine::Color;
 using engine::SceneObject;
 
-constexpr Color kInk{1, 1, 1, 1};
-constexpr Color kSoftInk{1, 1, 1, 0.8f};
 constexpr Color kShade{0.05f, 0.06f, 0.12f, 0.55f};
 constexpr Color kGo{0.20f, 0.72f, 0.36f, 1};
 constexpr Color kAgain{0.90f, 0.42f, 0.22f, 1};
@@ -132,8 +130,12 @@ void RunScreens::ShowEnd() {
   const bool won = o.outcome == "won";
   const bool last = level + 1 >= source.levels;
   endTitle_->text = std::string("<b>") + (won ? kWonTitle : kLostTitle) + "</b>";
-  endDetail_->text = "Score " + std::to_string(o.score) + " · " +
-                     std::to_string(static_cast<int>(std::lround(o.completion * 100))) + "% of the level";
+  // A won run stops on the shooting tile, short of the row's end: its
+  // completion would read as an unfinished level under "Level complete!".
+  endDetail_->text = "Score " + std::to_string(o.score);
+  if (!won)
+    endDetail_->text +=
+        " · " + std::to_string(static_cast<int>(std::lround(o.completion * 100))) + "% of the level";
   if (won && last) endDetail_->text += " · every level done";
   next_->gameObject().SetActive(won && !last);
   hud_->SetActive(false);

@@ -16,6 +16,10 @@ namespace bouncer {
 // the canvas scales it to the window.
 inline constexpr engine::Vector2 kScreenReference{540, 960};
 
+// The screens' two inks: titles and figures, and the softer one of details.
+inline constexpr engine::Color kInk{1, 1, 1, 1};
+inline constexpr engine::Color kSoftInk{1, 1, 1, 0.8f};
+
 // The game's evening look: ambient light, a sky from blue to peach to dusk,
 // and linear fog in the horizon's colour from `fogStart` to `fogEnd`.
 void ApplyEveningSky(float fogStart, float fogEnd);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/input/keys.h"
+#include "engine/ui/text.h"
 #include "game/screens/player_steering_input.h"
 #include "screens_fixture.h"
 
@@ -26,6 +27,10 @@ TEST(RunScreensTest, TapPlaysAWinLeadsToTheNextLevelAndALossToAnotherTry) {
   EXPECT_EQ(f.screens->run()->Outcome().outcome, "won");
   EXPECT_FALSE(f.screens->EndScreenShown()) << "the end screen waits for the pins to fall";
   f.WaitForEndScreen();
+  const engine::Text* detail =
+      f.screens->gameObject().FindChild("Run Canvas/End Screen/Detail")->GetComponent<engine::Text>();
+  EXPECT_EQ(detail->text.find('%'), std::string::npos)
+      << detail->text << ": a won level shows no share of the level done";
 
   f.Press("Next");
   EXPECT_EQ(f.screens->level, 1);
@@ -38,6 +43,7 @@ TEST(RunScreensTest, TapPlaysAWinLeadsToTheNextLevelAndALossToAnotherTry) {
   f.WaitForEndScreen();
   EXPECT_FALSE(f.screens->gameObject().FindChild("Run Canvas/End Screen/Next")->activeSelf())
       << "a lost level offers no next one";
+  EXPECT_NE(detail->text.find("% of the level"), std::string::npos) << detail->text;
 
   f.Press("Retry");
   EXPECT_EQ(f.screens->level, 1);
