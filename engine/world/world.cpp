@@ -8,8 +8,9 @@
 #include "engine/storage/memory_preference_store.h"
 
 namespace engine {
+World* detail::currentWorld = nullptr;
 namespace {
-World* g_current = nullptr;
+World*& g_current = detail::currentWorld;
 // Live worlds in creation order: when the current one goes, the newest
 // remaining one becomes current (never a world that was destroyed before).
 std::vector<World*>& LiveWorlds() {
@@ -48,8 +49,6 @@ World& World::Current() {
   if (!g_current) throw std::logic_error("no engine world exists");
   return *g_current;
 }
-
-World* World::TryCurrent() { return g_current; }
 
 void World::SetPreferenceStore(std::unique_ptr<PreferenceStore> store) {
   if (store) prefs_ = std::move(store);

@@ -46,6 +46,12 @@
 
 namespace engine {
 
+class World;
+namespace detail {
+// The current world (see World::Current), read inline by the facades.
+extern World* currentWorld;
+}  // namespace detail
+
 class World {
  public:
   World();
@@ -55,7 +61,7 @@ class World {
   World& operator=(const World&) = delete;
 
   static World& Current();
-  static World* TryCurrent();
+  static World* TryCurrent() { return detail::currentWorld; }
 
   // --- Main loop -----------------------------------------------------------
   // Runs one frame with the real time elapsed on the clock since the last.

@@ -33,6 +33,22 @@ void EventRegistry::Lists::Compact(List& list) {
   list.holes = false;
 }
 
+EventRegistry::~EventRegistry() {
+  for (Link* link : links_) link->Reset();
+}
+
+void EventRegistry::Attach(Link& link, List& list, const void* world) {
+  link.world = world;
+  link.registry = this;
+  link.list = &list;
+  links_.push_back(&link);
+}
+
+void EventRegistry::Detach(Link& link) {
+  std::erase(links_, &link);
+  link.Reset();
+}
+
 void EventRegistry::Clear(const Key& key) {
   List* list = Find(key);
   if (!list) return;
@@ -53,6 +69,11 @@ void EventRegistry::Forget(const Key& key) {
   }
   Recent& recent = recent_[Slot(&key)];
   if (recent.key == &key) recent = {};
+  std::erase_if(links_, [&](Link* link) {
+    if (link->list != &it->second) return false;
+    link->Reset();
+    return true;
+  });
   lists_->byKey.erase(it);
 }
 

@@ -35,10 +35,38 @@ class EventRegistry {
     // The first occurrence; answers whether there was one.
     bool Remove(IQuillonEvent& receiver, const Key& key);
     void RemoveEvery(IQuillonEvent& receiver, const Key& key);
-    static void Compact(List& list);
+    [[gnu::cold]] static void Compact(List& list);
+  };
+
+  // What an event asset keeps to reach its list again without a look-up:
+  // its list in one world's registry. The registry empties every link into
+  // it when it goes, and the event unlinks itself when it goes or moves to
+  // another world's list, so a link never points at a registry or a list
+  // that is gone. A copy of an event starts unlinked.
+  struct Link {
+    const void* world = nullptr;  // compared only, never followed
+    EventRegistry* registry = nullptr;
+    List* list = nullptr;
+    Link() = default;
+    Link(const Link&) {}
+    Link& operator=(const Link&) { return *this; }
+    void Reset() {
+      world = nullptr;
+      registry = nullptr;
+      list = nullptr;
+    }
   };
 
   EventRegistry() : lists_(std::make_shared<Lists>()) {}
+  ~EventRegistry();
+  EventRegistry(const EventRegistry&) = delete;
+  EventRegistry& operator=(const EventRegistry&) = delete;
+
+  // Points `link` at `list` (one of this registry's) for raises in `world`;
+  // the link must be empty.
+  void Attach(Link& link, List& list, const void* world);
+  // Empties `link`, which points into this registry.
+  void Detach(Link& link);
 
   // Every raise starts here. The lists are nodes of the map, which stay put
   // while other keys come and go, so a small table of recent answers (direct
@@ -74,6 +102,7 @@ class EventRegistry {
 
   std::shared_ptr<Lists> lists_;
   std::array<Recent, size_t{1} << kRecentBits> recent_{};
+  std::vector<Link*> links_;
 };
 
 }  // namespace Quillon::Events

@@ -51,6 +51,7 @@ std::string CallStackText() {
 
 GlobalEvent::~GlobalEvent() {
   for (engine::RoutineRef& routine : invokes) StopOnApplication(routine);
+  if (link_.registry) link_.registry->Detach(link_);
   if (engine::World* world = engine::World::TryCurrent())
     if (EventRegistry* registry = world->FindService<EventRegistry>()) registry->Forget(*this);
 }
@@ -63,7 +64,6 @@ void GlobalEvent::DeregisterHandler(IQuillonEvent& receiver, const Key& key) {
   Registry().Remove(receiver, key);
 }
 
-void GlobalEvent::InvokeGlobal() { TriggerGlobal(kNoArgument); }
 void GlobalEvent::InvokeGlobal(bool value) { TriggerGlobal(engine::Value(value)); }
 void GlobalEvent::InvokeGlobal(int32_t value) { TriggerGlobal(engine::Value(value)); }
 void GlobalEvent::InvokeGlobal(float value) { TriggerGlobal(engine::Value(value)); }
@@ -72,17 +72,36 @@ void GlobalEvent::InvokeGlobal(const engine::Value& value) { TriggerGlobal(value
 
 void GlobalEvent::TriggerGlobal(const engine::Value& value) { RaiseToReceivers(value); }
 
+inline EventRegistry::List* GlobalEvent::ReceiversHere() {
+  engine::World* world = engine::World::TryCurrent();
+  if (world == link_.world && world) [[likely]]
+    return link_.list;
+  return Relink(world);
+}
+
+EventRegistry::List* GlobalEvent::Relink(engine::World* world) {
+  if (link_.registry) link_.registry->Detach(link_);
+  EventRegistry& registry = world ? world->Service<EventRegistry>() : Registry();  // none: throws
+  EventRegistry::List* list = registry.Find(*this);
+  // A list, once made, stays until the event is forgotten (which unlinks
+  // it); before one is made there is nothing to keep.
+  if (list) registry.Attach(link_, *list, world);
+  return list;
+}
+
 void GlobalEvent::RaiseToReceivers(const engine::Value& value) {
-  EventRegistry::List* list = Registry().Find(*this);
-  if (!list) {
-    if (debug) engine::Log::Error("Global event with key " + Name() + " has no registered receivers");
+  EventRegistry::List* list = ReceiversHere();
+  if (!list) [[unlikely]] {
+    ReportNoReceivers();
     return;
   }
+  // Holds the list for the raise (a receiver may throw: the hold ends then too).
   struct Raising {
     EventRegistry::List& list;
     explicit Raising(EventRegistry::List& l) : list(l) { ++list.raising; }
     ~Raising() {
-      if (--list.raising == 0 && list.holes) EventRegistry::Lists::Compact(list);
+      if (--list.raising == 0 && list.holes) [[unlikely]]
+        EventRegistry::Lists::Compact(list);
     }
   } raising{*list};
   // By position, re-reading the length: a receiver added by another one
@@ -94,7 +113,12 @@ void GlobalEvent::RaiseToReceivers(const engine::Value& value) {
     if (withValue) receiver->InvokeEvent(value);
     else receiver->InvokeEvent();
   }
-  if (debug) RecordCall();
+  if (debug) [[unlikely]]
+    RecordCall();
+}
+
+void GlobalEvent::ReportNoReceivers() {
+  if (debug) engine::Log::Error("Global event with key " + Name() + " has no registered receivers");
 }
 
 void GlobalEvent::RecordCall() {

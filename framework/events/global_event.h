@@ -20,11 +20,13 @@
 #include "engine/routine/routine.h"
 #include "framework/core/key.h"
 #include "framework/core/sequence_manager.h"
+#include "framework/events/event_registry.h"
 #include "framework/events/quillon_event.h"
 
 namespace engine {
 class SceneObject;
-}
+class World;
+}  // namespace engine
 
 namespace Quillon::Events {
 
@@ -47,7 +49,7 @@ class GlobalEvent : public engine::AssetOf<GlobalEvent, Key>, public ISequenced 
   ~GlobalEvent() override;
 
   // Raising now; the typed forms box their value as the argument.
-  void InvokeGlobal();
+  void InvokeGlobal() { TriggerGlobal(kNoArgument); }  // inline: the most frequent raise
   void InvokeGlobal(bool value);
   void InvokeGlobal(int32_t value);
   void InvokeGlobal(float value);
@@ -90,8 +92,16 @@ class GlobalEvent : public engine::AssetOf<GlobalEvent, Key>, public ISequenced 
   void RaiseToReceivers(const engine::Value& value);
 
  private:
+  // The current world's receivers of this event (null: none registered
+  // yet). The list found is kept in `link_` for the next raise in the same
+  // world, so that a repeated raise looks nothing up.
+  EventRegistry::List* ReceiversHere();
+  [[gnu::noinline]] EventRegistry::List* Relink(engine::World* world);
+  [[gnu::cold]] void ReportNoReceivers();
+  EventRegistry::Link link_;
+
   engine::Routine RaiseAfter(engine::Ref<GlobalEvent> self, float seconds);
-  void RecordCall();
+  [[gnu::cold]] void RecordCall();
 };
 
 }  // namespace Quillon::Events

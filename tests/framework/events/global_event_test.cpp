@@ -1,5 +1,6 @@
 #include "framework/events/global_event.h"
 
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -135,6 +136,45 @@ TEST_F(GlobalEventTest, ANewEventWhereAnOldOneWasStartsWithoutItsReceivers) {
   EXPECT_THAT(journal, ElementsAre("A"));
   EXPECT_EQ(h.logs().Count("Global event with key New has no registered receivers"), 1u);
   made->~GlobalEvent();
+}
+
+// A raise keeps the list it found for the next raise in the same world. It
+// must follow the current world, never reach into a world that is gone (a
+// new world may be made where the old one was), and an event that goes
+// before its world must leave nothing behind in that world's registry.
+TEST(GlobalEventWorlds, ARaiseReachesTheCurrentWorldsReceiversOnly) {
+  std::vector<std::string> journal;
+  Recorder a("A", journal), b("B", journal), c("C", journal);
+  alignas(engine::HeadlessWorld) unsigned char place[sizeof(engine::HeadlessWorld)];
+  auto* first = new (place) engine::HeadlessWorld;
+  auto event = std::make_unique<GlobalEvent>("Shared", 40);
+  event->debug = false;
+  GlobalEvent::RegisterHandler(a, *event);
+  event->InvokeGlobal();
+  {
+    engine::HeadlessWorld second;  // current while it lives
+    event->InvokeGlobal();         // nobody listens here
+    GlobalEvent::RegisterHandler(b, *event);
+    event->InvokeGlobal(int32_t{2});
+  }
+  event->InvokeGlobal();  // the first world again
+  EXPECT_THAT(journal, ElementsAre("A", "B(2)", "A"));
+
+  first->~HeadlessWorld();
+  journal.clear();
+  auto* again = new (place) engine::HeadlessWorld;  // at the first world's address
+  event->InvokeGlobal();
+  GlobalEvent::RegisterHandler(c, *event);
+  event->InvokeGlobal();
+  EXPECT_THAT(journal, ElementsAre("C"));
+
+  // The event goes first, while another world is current, then its worlds.
+  {
+    engine::HeadlessWorld other;
+    event->InvokeGlobal();
+    event.reset();
+  }
+  again->~HeadlessWorld();
 }
 
 struct HandlerTest : GlobalEventTest {
