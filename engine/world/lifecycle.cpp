@@ -105,7 +105,15 @@ bool Lifecycle::ActivateComponent(Component& c) {
   RegisterHooks(c);
   bool called = false;
   if (c.hooks_ & kHookOnEnable) {
+    // OnEnable may destroy the component (through another object's
+    // callback): nothing of it is read after the call unless it lives.
+    if (c.started_) {
+      Guarded(c, [&c] { c.OnEnable(); });
+      return true;
+    }
+    const Ref<Component> alive(&c);
     Guarded(c, [&c] { c.OnEnable(); });
+    if (!alive) return true;
     called = true;
   }
   if (!c.started_) {
@@ -116,6 +124,11 @@ bool Lifecycle::ActivateComponent(Component& c) {
 }
 
 bool Lifecycle::DeactivateComponent(Component& c, bool objectDeactivating) {
+  // OnDisable may destroy the component, so whether its routines stop is read
+  // before (an object being deactivated is inactive: OnDisable cannot start
+  // one on it), and they are stopped only if it lives.
+  const bool stopRoutines = objectDeactivating && c.routineCount_ > 0;
+  const Ref<Component> alive = stopRoutines ? Ref<Component>(&c) : Ref<Component>();
   bool called = false;
   if (c.enabledNotified_) {
     c.enabledNotified_ = false;
@@ -125,7 +138,7 @@ bool Lifecycle::DeactivateComponent(Component& c, bool objectDeactivating) {
       called = true;
     }
   }
-  if (objectDeactivating && c.routineCount_ > 0) {
+  if (stopRoutines && alive) {
     world_.routines().StopAll(c);
     called = true;
   }

@@ -77,6 +77,7 @@ Journal Run(bool keepPlan, const Scenario& scenario) {
       return o;
     };
     t.r = &h.CreateObject("R");
+    const Ref<SceneObject> root(t.r);  // R may be destroyed by the scenario
     t.probeR = &t.r->AddComponent<Probe>(&journal);
     t.plain = &t.r->AddComponent<Plain>();
     t.a = &child("A", *t.r);
@@ -97,7 +98,6 @@ Journal Run(bool keepPlan, const Scenario& scenario) {
     scenario(h, t, journal);
     h.Step();
     // The flags every walk leaves behind.
-    Ref<SceneObject> root(t.r);
     if (root) {
       root->ForEachInHierarchy([&](SceneObject& o) {
         journal.push_back(o.GetName() + (o.activeInHierarchy() ? " active" : " inactive"));
