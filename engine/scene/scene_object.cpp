@@ -32,11 +32,7 @@ void SceneObject::SetLayer(int layer) {
   layer_ = layer;
 }
 
-bool SceneObject::ComputeActiveInHierarchy() const {
-  if (!activeSelf_ || destroying_) return false;
-  if (parent_) return parent_->activeInHierarchy_;
-  return scene_ && scene_->loaded_ && !scene_->holdsTemplates_;
-}
+bool SceneObject::RootActiveInScene() const { return scene_ && scene_->loaded_ && !scene_->holdsTemplates_; }
 
 SceneObject& SceneObject::Root() {
   SceneObject* o = this;

@@ -147,7 +147,14 @@ class SceneObject final : public Object {
   explicit SceneObject(std::string name);
   SceneObject(const SceneObject& other);  // copies fields, not children or components
 
-  bool ComputeActiveInHierarchy() const;
+  // Active in the hierarchy: its own flag, not being destroyed, and its
+  // parent active (a root: its scene loaded and not a template scene).
+  // Inline: the activation walks ask it of every object they pass.
+  bool ComputeActiveInHierarchy() const {
+    if (!activeSelf_ || destroying_) return false;
+    return parent_ ? parent_->activeInHierarchy_ : RootActiveInScene();
+  }
+  bool RootActiveInScene() const;
   void SetSceneRecursive(Scene* scene);
   // Marks the structure of this object and of its ancestors as changed.
   void StructureChanged() {

@@ -253,7 +253,7 @@ void Lifecycle::ActivateByPlan(SceneObject& root, ActivationPlan& plan) {
   root.activeInHierarchy_ = true;
   for (size_t i = 1; i < objects.size(); ++i) {
     SceneObject& o = *static_cast<SceneObject*>(objects[i]);
-    o.activeInHierarchy_ = o.activeSelf_ && !o.destroying_ && o.parent_->activeInHierarchy_;
+    o.activeInHierarchy_ = o.ComputeActiveInHierarchy();
   }
   const detail::RefKey alive = plan.root;
   const uint32_t structure = plan.structure;
