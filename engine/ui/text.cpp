@@ -5,23 +5,22 @@
 namespace engine {
 
 std::vector<TextRun> Text::Runs() const {
-  const TextStyle base{false, false, fontSize, color};
-  if (!supportRichText) {
-    if (text.empty()) return {};
-    return {TextRun{text, base}};
-  }
-  return ParseRichText(text, base);
+  std::vector<TextRun> runs;
+  RichTextParser parser;
+  Runs(parser, runs);
+  return runs;
 }
 
 void Text::Runs(RichTextParser& parser, std::vector<TextRun>& runs) const {
+  const TextStyle base{false, false, fontSize, color};
   if (supportRichText) {
-    parser.Parse(text, TextStyle{false, false, fontSize, color}, runs);
+    parser.Parse(text, base, runs);
     return;
   }
   runs.resize(text.empty() ? 0 : 1);
   if (text.empty()) return;
   runs[0].text.assign(text);
-  runs[0].style = TextStyle{false, false, fontSize, color};
+  runs[0].style = base;
 }
 
 std::string Text::PlainText() const { return supportRichText ? StripRichText(text) : text; }
