@@ -7,10 +7,17 @@
 //   submit_ms         CPU time of the main thread in render submission (building and
 //                     issuing the draws; not the time it waits for the GPU)
 //   draw_calls        GL draw calls (shadow map, sky, scene, interface)
+//   triangles         triangles the camera passes submit (the interface's not counted)
+//   shadow_triangles  triangles the shadow map's pass submits
 //   allocs_per_frame  heap allocations of the world's update plus the render
 //   fps               whole frames per second, waiting for the GPU (on the
 //                     software renderer when there is no GPU)
 // Goals: submit_ms ≤ 1, draw_calls ≤ 40, allocs_per_frame = 0.
+// On Mesa's software renderer (llvmpipe) submit_ms includes the driver's
+// vertex shading, clipping and binning of every triangle, which run in the
+// submitting thread; the label names the renderer. Run with GALLIUM_NOOP=1 in
+// the environment for Mesa's no-op driver (label "NOOP"): that leaves our own
+// submission and the GL state tracker, without the software GPU's work.
 // BM_RenderRunScene draws a fixed scene of that shape; BM_RenderGameRun the
 // game's own screens over a run of the practice row while it plays.
 #include <chrono>
@@ -174,6 +181,8 @@ struct Frames {
   double wallSeconds = 0;
   uint64_t allocations = 0;
   int drawCalls = 0;
+  int triangles = 0;  // of the last frame: camera passes, shadow map
+  int shadowTriangles = 0;
 };
 
 void RunFrames(HeadlessWorld& h, RenderTarget& target, int count, Frames* measure) {
@@ -195,12 +204,16 @@ void RunFrames(HeadlessWorld& h, RenderTarget& target, int count, Frames* measur
     measure->wallSeconds += std::chrono::duration<double>(finished - start).count();
     measure->allocations += allocationsAfter - allocationsBefore;
     measure->drawCalls = renderer.drawCalls();
+    measure->triangles = renderer.scene().stats().triangles;
+    measure->shadowTriangles = renderer.scene().stats().shadowTriangles;
   }
 }
 
 void Report(benchmark::State& state, const Frames& total, int frames) {
   state.counters["submit_ms"] = total.submitSeconds * 1000 / frames;
   state.counters["draw_calls"] = total.drawCalls;
+  state.counters["triangles"] = total.triangles;
+  state.counters["shadow_triangles"] = total.shadowTriangles;
   state.counters["allocs_per_frame"] = static_cast<double>(total.allocations) / frames;
   state.counters["fps"] = frames / total.wallSeconds;
   state.SetLabel(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));

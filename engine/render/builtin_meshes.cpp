@@ -1,5 +1,6 @@
 #include "engine/render/builtin_meshes.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/render/material.h"
@@ -11,11 +12,11 @@ namespace engine {
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-constexpr int kRoundSegments = 24;
-constexpr int kSphereRings = 16;
 
 struct Builder {
   Mesh& mesh;
+  int roundSegments;
+  int sphereRings;
   uint32_t Vertex(Vector3 position, Vector3 normal, Vector2 uv) {
     mesh.vertices.push_back(position);
     mesh.normals.push_back(normal);
@@ -43,36 +44,37 @@ void BuildCube(Builder& b) {
 }
 
 void BuildSphere(Builder& b) {
-  const int columns = kRoundSegments + 1;  // the seam is doubled for its uv
-  for (int ring = 0; ring <= kSphereRings; ++ring) {
-    const float theta = kPi * ring / kSphereRings;  // 0 at the top
-    for (int s = 0; s <= kRoundSegments; ++s) {
-      const float phi = 2 * kPi * s / kRoundSegments;
+  const int segments = b.roundSegments, rings = b.sphereRings;
+  const int columns = segments + 1;  // the seam is doubled for its uv
+  for (int ring = 0; ring <= rings; ++ring) {
+    const float theta = kPi * ring / rings;  // 0 at the top
+    for (int s = 0; s <= segments; ++s) {
+      const float phi = 2 * kPi * s / segments;
       const Vector3 n{std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi)};
-      b.Vertex(n * 0.5f, n,
-               {static_cast<float>(s) / kRoundSegments, 1 - static_cast<float>(ring) / kSphereRings});
+      b.Vertex(n * 0.5f, n, {static_cast<float>(s) / segments, 1 - static_cast<float>(ring) / rings});
     }
   }
-  for (int ring = 0; ring < kSphereRings; ++ring)
-    for (int s = 0; s < kRoundSegments; ++s) {
+  for (int ring = 0; ring < rings; ++ring)
+    for (int s = 0; s < segments; ++s) {
       const uint32_t a = ring * columns + s, d = a + 1;
       const uint32_t bl = a + columns, c = bl + 1;
       // The rows at the poles shrink to a point: one triangle per cell.
-      if (ring != kSphereRings - 1) b.Triangle(a, c, bl);
+      if (ring != rings - 1) b.Triangle(a, c, bl);
       if (ring != 0) b.Triangle(a, d, c);
     }
 }
 
 void BuildCylinder(Builder& b) {
+  const int segments = b.roundSegments;
   const uint32_t side = static_cast<uint32_t>(b.mesh.vertices.size());
-  for (int s = 0; s <= kRoundSegments; ++s) {
-    const float phi = 2 * kPi * s / kRoundSegments;
+  for (int s = 0; s <= segments; ++s) {
+    const float phi = 2 * kPi * s / segments;
     const Vector3 n{std::cos(phi), 0, std::sin(phi)};
-    const float u = static_cast<float>(s) / kRoundSegments;
+    const float u = static_cast<float>(s) / segments;
     b.Vertex(n * 0.5f + Vector3(0, -1, 0), n, {u, 0});
     b.Vertex(n * 0.5f + Vector3(0, 1, 0), n, {u, 1});
   }
-  for (int s = 0; s < kRoundSegments; ++s) {
+  for (int s = 0; s < segments; ++s) {
     const uint32_t a = side + 2 * s, d = a + 1, bl = a + 2, c = a + 3;
     b.Triangle(a, c, bl);
     b.Triangle(a, d, c);
@@ -80,14 +82,14 @@ void BuildCylinder(Builder& b) {
   for (float y : {1.0f, -1.0f}) {
     const Vector3 n{0, y, 0};
     const uint32_t centre = b.Vertex(n, n, {0.5f, 0.5f});
-    for (int s = 0; s < kRoundSegments; ++s) {
-      const float phi = 2 * kPi * s / kRoundSegments;
+    for (int s = 0; s < segments; ++s) {
+      const float phi = 2 * kPi * s / segments;
       b.Vertex({0.5f * std::cos(phi), y, 0.5f * std::sin(phi)}, n,
                {0.5f + 0.5f * std::cos(phi), 0.5f + 0.5f * std::sin(phi)});
     }
-    for (int s = 0; s < kRoundSegments; ++s) {
+    for (int s = 0; s < segments; ++s) {
       const uint32_t here = centre + 1 + s;
-      const uint32_t next = centre + 1 + (s + 1) % kRoundSegments;
+      const uint32_t next = centre + 1 + (s + 1) % segments;
       if (y > 0) b.Triangle(centre, next, here);
       else b.Triangle(centre, here, next);
     }
@@ -136,10 +138,11 @@ std::string_view PrimitiveName(PrimitiveType type) {
   return "Mesh";
 }
 
-std::shared_ptr<Mesh> CreatePrimitiveMesh(PrimitiveType type) {
+std::shared_ptr<Mesh> CreatePrimitiveMesh(PrimitiveType type, int roundSegments) {
   auto mesh = std::make_shared<Mesh>();
   mesh->SetName(std::string(PrimitiveName(type)));
-  Builder b{*mesh};
+  roundSegments = std::max(roundSegments, 3);
+  Builder b{*mesh, roundSegments, std::max(2, roundSegments * 2 / 3)};
   switch (type) {
     case PrimitiveType::Sphere:
       BuildSphere(b);

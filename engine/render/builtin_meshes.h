@@ -20,9 +20,14 @@ enum class PrimitiveType : uint8_t { Sphere, Cylinder, Cube, Plane, Quad };
 
 std::string_view PrimitiveName(PrimitiveType type);
 
+inline constexpr int kRoundSegments = 24;
+
 // A new mesh of the primitive, named after it, with its bounds computed.
 // Callers that draw many of one primitive share the one they made.
-std::shared_ptr<Mesh> CreatePrimitiveMesh(PrimitiveType type);
+// `roundSegments` sets the sphere's and the cylinder's detail (the sphere
+// has two thirds as many from pole to pole); the renderer draws coarser
+// ones for objects that are small on screen.
+std::shared_ptr<Mesh> CreatePrimitiveMesh(PrimitiveType type, int roundSegments = kRoundSegments);
 
 // The world's shared mesh of the primitive (made once per world).
 std::shared_ptr<Mesh> SharedPrimitiveMesh(PrimitiveType type);

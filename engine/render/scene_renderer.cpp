@@ -16,6 +16,7 @@
 #include "engine/render/gpu_cache.h"
 #include "engine/render/light.h"
 #include "engine/render/material.h"
+#include "engine/render/mesh_detail.h"
 #include "engine/render/particle_renderer.h"
 #include "engine/render/render_state.h"
 #include "engine/render/render_target.h"
@@ -145,6 +146,7 @@ struct SceneRenderer::Gpu {
   size_t instanceCapacity = 0;
   uint32_t shadowFbo = 0, shadowTexture = 0;
   GpuCache cache;
+  MeshDetail detail;
 
   std::shared_ptr<Mesh> quad = CreatePrimitiveMesh(PrimitiveType::Quad);
   std::shared_ptr<Material> spriteMaterial;
@@ -152,9 +154,14 @@ struct SceneRenderer::Gpu {
   std::shared_ptr<Texture2D> particleTexture;
 
   // Per-frame buffers, kept between frames so that a frame allocates nothing.
-  std::vector<Instance> gathered;
-  std::vector<Instance> upload;
+  // The whole frame is gathered before its first draw (the shadow casters
+  // first, then each camera's draws in camera order) and its instances go
+  // to the GPU in one upload.
+  std::vector<Instance> gathered;  // one gathering's, in scene order
+  std::vector<Instance> upload;    // the frame's, in draw order
   std::vector<DrawItem> items;
+  std::vector<CameraView> views;      // by camera
+  std::vector<size_t> cameraItemEnd;  // where each camera's items end
   std::vector<Camera*> cameras;
   std::vector<Particle> particles;
   std::vector<Light*> lights;
@@ -267,11 +274,22 @@ Color FindColor(const Renderer& r, int id, Color fallback) {
 
 struct Gatherer {
   SceneRenderer::Gpu& gpu;
+  const RenderState& state;
   const CameraView* view;  // null: gathering shadow casters
   const Frustum& frustum;
   const Quaternion cameraRotation;
+  // Pixels (texels of the shadow map) per world unit; for a perspective
+  // view at a depth of one unit.
+  float pixelsPerUnit;
+  bool perspective;
 
   void Add(const DrawItem& item) { gpu.items.push_back(item); }
+
+  float PixelsPerUnitAt(const Vector3& center) const {
+    if (!perspective) return pixelsPerUnit;
+    const float depth = -(view->view * Vector4(center, 1)).z;
+    return pixelsPerUnit / std::max(depth, view->camera->nearClipPlane);
+  }
 
   void Mesh(MeshRenderer& renderer) {
     MeshFilter* filter = renderer.GetComponent<MeshFilter>();
@@ -280,10 +298,12 @@ struct Gatherer {
     const glm::mat4 model = renderer.transform().localToWorldMatrix();
     const Vector3 center = Vector3(model * Vector4(mesh->boundsCenter(), 1));
     const Vector3 scale = renderer.transform().lossyScale();
-    const float radius = glm::length(mesh->boundsSize() * 0.5f) *
-                         std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
+    const float largestScale = std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
+    const float radius = glm::length(mesh->boundsSize() * 0.5f) * largestScale;
     if (!frustum.SphereVisible(center, radius)) return;
-    const GpuMesh* gpuMesh = gpu.cache.Mesh(mesh);
+    const GpuMesh* gpuMesh =
+        gpu.cache.Mesh(gpu.detail.Select(state, mesh, largestScale * PixelsPerUnitAt(center),
+                                         view ? kMeshDetailErrorPixels : kShadowDetailErrorTexels));
     if (!gpuMesh) return;
     const Material* material = renderer.sharedMaterial().get();
     if (!material) material = DefaultMaterial().get();
@@ -369,11 +389,21 @@ struct Gatherer {
   }
 };
 
+// Appends the draws of one view (a camera's, or with no view the shadow
+// casters seen by `frustum`) to the frame's items, sorted, and their
+// instances to the frame's upload. `pixelsPerUnit` as the gatherer's.
 void Gather(SceneRenderer::Gpu& gpu, const RenderState& state, const CameraView* view, const Frustum& frustum,
-            int cullingMask) {
-  gpu.items.clear();
+            int cullingMask, float pixelsPerUnit) {
+  const size_t begin = gpu.items.size();
   gpu.gathered.clear();
-  Gatherer g{gpu, view, frustum, view ? view->camera->transform().rotation() : Quaternion(1, 0, 0, 0)};
+  const bool perspective = view && view->projection[3][3] == 0;
+  Gatherer g{gpu,
+             state,
+             view,
+             frustum,
+             view ? view->camera->transform().rotation() : Quaternion(1, 0, 0, 0),
+             pixelsPerUnit,
+             perspective};
   for (Renderer* r : state.renderers.items()) {
     if (!r->isActiveAndEnabled()) continue;
     if (!(cullingMask & (1 << r->gameObject().layer()))) continue;
@@ -382,7 +412,8 @@ void Gather(SceneRenderer::Gpu& gpu, const RenderState& state, const CameraView*
     else if (auto* particles = dynamic_cast<ParticleSystemRenderer*>(r)) g.Particles(*particles);
   }
   // Opaque first (by queue, then grouped into batches), blended after, far to near.
-  std::sort(gpu.items.begin(), gpu.items.end(), [](const DrawItem& a, const DrawItem& b) {
+  const auto first = gpu.items.begin() + static_cast<std::ptrdiff_t>(begin);
+  std::sort(first, gpu.items.end(), [](const DrawItem& a, const DrawItem& b) {
     if (a.surface.queue != b.surface.queue) return a.surface.queue < b.surface.queue;
     if (a.surface.transparent()) {
       if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
@@ -396,12 +427,11 @@ void Gather(SceneRenderer::Gpu& gpu, const RenderState& state, const CameraView*
     return a.first < b.first;
   });
   // Instances in draw order, so each batch is one contiguous range.
-  gpu.upload.clear();
-  for (DrawItem& item : gpu.items) {
+  for (auto item = first; item != gpu.items.end(); ++item) {
     const uint32_t at = static_cast<uint32_t>(gpu.upload.size());
-    gpu.upload.insert(gpu.upload.end(), gpu.gathered.begin() + item.first,
-                      gpu.gathered.begin() + item.first + item.count);
-    item.first = at;
+    gpu.upload.insert(gpu.upload.end(), gpu.gathered.begin() + item->first,
+                      gpu.gathered.begin() + item->first + item->count);
+    item->first = at;
   }
 }
 
@@ -528,15 +558,38 @@ void SceneRenderer::Render(RenderTarget& target, CameraPassListener* listener) {
     if (l != sun && l->isActiveAndEnabled() && static_cast<int>(gpu.lights.size()) < shaders::kMaxLights)
       gpu.lights.push_back(l);
 
-  // The sun's shadow map, fitted to the main camera (else the first).
-  gpu.shadowValid = false;
-  if (sun && sun->isActiveAndEnabled() && sun->shadows != LightShadows::None && sun->shadowStrength > 0) {
+  // The whole frame is gathered first: the shadow casters, fitted to the
+  // main camera (else the first), then each camera's draws. One walk over
+  // the scene right after the update finds it still in the caches (after a
+  // software renderer's binning it would not be), and one upload serves
+  // every pass.
+  gpu.items.clear();
+  gpu.upload.clear();
+  gpu.views.clear();
+  gpu.cameraItemEnd.clear();
+  const bool shadows =
+      sun && sun->isActiveAndEnabled() && sun->shadows != LightShadows::None && sun->shadowStrength > 0;
+  glm::mat4 lightMatrix{1};
+  float texelWorld = 0;
+  if (shadows) {
     Camera* main = Camera::main();
     if (!main) main = gpu.cameras.front();
     const CameraView mainView = MakeView(*main, target.width(), target.height());
-    float texelWorld = 0;
-    const glm::mat4 lightMatrix = FitShadow(*sun, mainView, settings.shadowDistance, texelWorld);
-    Gather(gpu, state, nullptr, Frustum(lightMatrix), main->cullingMask);
+    lightMatrix = FitShadow(*sun, mainView, settings.shadowDistance, texelWorld);
+    Gather(gpu, state, nullptr, Frustum(lightMatrix), main->cullingMask, texelWorld > 0 ? 1 / texelWorld : 0);
+  }
+  const size_t shadowItemEnd = gpu.items.size();
+  for (Camera* camera : gpu.cameras) {
+    gpu.views.push_back(MakeView(*camera, target.width(), target.height()));
+    const CameraView& view = gpu.views.back();
+    Gather(gpu, state, &view, Frustum(view.viewProjection), camera->cullingMask,
+           view.projection[1][1] * static_cast<float>(view.height) * 0.5f);
+    gpu.cameraItemEnd.push_back(gpu.items.size());
+  }
+  gpu.UploadInstances();
+
+  gpu.shadowValid = false;
+  if (shadows) {
     glBindFramebuffer(GL_FRAMEBUFFER, gpu.shadowFbo);
     glViewport(0, 0, kShadowMapSize, kShadowMapSize);
     glDisable(GL_BLEND);
@@ -547,12 +600,11 @@ void SceneRenderer::Render(RenderTarget& target, CameraPassListener* listener) {
     glDisable(GL_CULL_FACE);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(2.0f, 4.0f);
-    gpu.UploadInstances();
     glUseProgram(gpu.shadowProgram.id());
     glUniformMatrix4fv(gpu.shadowViewProjection, 1, GL_FALSE, glm::value_ptr(lightMatrix));
-    for (size_t i = 0; i < gpu.items.size();) {
+    for (size_t i = 0; i < shadowItemEnd;) {
       size_t j = i + 1;
-      while (j < gpu.items.size() && gpu.items[j].mesh == gpu.items[i].mesh &&
+      while (j < shadowItemEnd && gpu.items[j].mesh == gpu.items[i].mesh &&
              gpu.items[j].first == gpu.items[j - 1].first + gpu.items[j - 1].count)
         ++j;
       uint32_t count = 0;
@@ -561,6 +613,7 @@ void SceneRenderer::Render(RenderTarget& target, CameraPassListener* listener) {
       glDrawElementsInstanced(GL_TRIANGLES, gpu.items[i].mesh->indexCount, GL_UNSIGNED_INT, nullptr,
                               static_cast<GLsizei>(count));
       ++stats_.drawCalls;
+      stats_.shadowTriangles += static_cast<int>(count) * gpu.items[i].mesh->indexCount / 3;
       i = j;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
@@ -579,8 +632,11 @@ void SceneRenderer::Render(RenderTarget& target, CameraPassListener* listener) {
 
   const Color ambient = LinearColor(settings.ambientLight);
   const Color fog = LinearColor(settings.fogColor);
-  for (Camera* camera : gpu.cameras) {
-    const CameraView view = MakeView(*camera, target.width(), target.height());
+  for (size_t c = 0; c < gpu.cameras.size(); ++c) {
+    Camera* camera = gpu.cameras[c];
+    const CameraView& view = gpu.views[c];
+    const size_t itemBegin = c == 0 ? shadowItemEnd : gpu.cameraItemEnd[c - 1];
+    const size_t itemEnd = gpu.cameraItemEnd[c];
     glViewport(view.x, view.y, view.width, view.height);
     glScissor(view.x, view.y, view.width, view.height);
     glEnable(GL_SCISSOR_TEST);
@@ -613,10 +669,9 @@ void SceneRenderer::Render(RenderTarget& target, CameraPassListener* listener) {
       glBindVertexArray(gpu.emptyVao);
       glDrawArrays(GL_TRIANGLES, 0, 3);
       ++stats_.drawCalls;
+      ++stats_.triangles;
     }
 
-    Gather(gpu, state, &view, Frustum(view.viewProjection), camera->cullingMask);
-    gpu.UploadInstances();
     SceneProgram& p = gpu.scene;
     glUseProgram(p.program.id());
     glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, glm::value_ptr(view.viewProjection));
@@ -664,11 +719,11 @@ void SceneRenderer::Render(RenderTarget& target, CameraPassListener* listener) {
     const Material* boundMaterial = nullptr;
     int boundAlpha = -1, boundTwoSided = -1;
     uint32_t boundTexture = ~0u;
-    for (size_t i = 0; i < gpu.items.size();) {
+    for (size_t i = itemBegin; i < itemEnd;) {
       const DrawItem& item = gpu.items[i];
       size_t j = i + 1;
       uint32_t count = item.count;
-      while (j < gpu.items.size() && SameBatch(gpu.items[j], item)) count += gpu.items[j++].count;
+      while (j < itemEnd && SameBatch(gpu.items[j], item)) count += gpu.items[j++].count;
       if (item.material != boundMaterial) {
         glUniform1i(p.lit, item.surface.lit ? 1 : 0);
         glUniform1i(p.alphaMode, item.surface.alpha == AlphaMode::Cutout   ? 1
@@ -696,6 +751,7 @@ void SceneRenderer::Render(RenderTarget& target, CameraPassListener* listener) {
                               static_cast<GLsizei>(count));
       ++stats_.drawCalls;
       stats_.instances += static_cast<int>(count);
+      stats_.triangles += static_cast<int>(count) * item.mesh->indexCount / 3;
       i = j;
     }
     glDepthMask(GL_TRUE);

@@ -7,7 +7,10 @@
 // or nothing) inside its viewport rectangle, the opaque and cut-out draws
 // sorted by material and mesh, then the blended ones back to front. Draws
 // of one mesh with one material and texture are merged into one instanced
-// draw. Mesh renderers, sprite renderers and particle renderers are drawn;
+// draw. The whole frame is gathered (culled against each view) before the
+// first draw and uploaded at once. The built-in sphere and cylinder are
+// drawn coarser where they are small (engine/render/mesh_detail.h).
+// Mesh renderers, sprite renderers and particle renderers are drawn;
 // lights are the enabled ones (at most shaders::kMaxLights, the sun first).
 //
 // The GL objects are made on the first Render, with the caller's context
@@ -51,6 +54,10 @@ class CameraPassListener {
 struct SceneRenderStats {
   int drawCalls = 0;  // GL draw calls of the frame (shadow map and sky included)
   int instances = 0;  // objects and particles drawn
+  // Triangles submitted (instances × the mesh's triangles): a software
+  // renderer shades and bins every one in the submitting thread.
+  int triangles = 0;        // camera passes
+  int shadowTriangles = 0;  // the shadow map
   int cameras = 0;
   bool shadowMap = false;
 };

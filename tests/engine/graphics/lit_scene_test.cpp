@@ -193,4 +193,40 @@ TEST_F(LitSceneTest, CamerasDrawInDepthOrderIntoTheirViewports) {
   EXPECT_EQ(pixel(90, 25), (std::array<int, 3>{255, 0, 0}));
 }
 
+// The built-in sphere is drawn coarser the smaller it is on the target; a
+// mesh of the scene's own is drawn as it is; the shadow map takes the
+// coarse sphere where the target still needs the full one.
+TEST_F(LitSceneTest, SmallRoundPrimitivesDrawWithFewerTriangles) {
+  struct Case {
+    float depth;
+    bool ownMesh;
+    int triangles;  // 24 segments: 720, 12: 168, 6: 36
+  };
+  for (const Case& c :
+       {Case{3, false, 720}, Case{20, false, 168}, Case{60, false, 36}, Case{60, true, 720}}) {
+    SCOPED_TRACE(c.depth);
+    HeadlessWorld w;
+    AddCamera(w, {0, 0, 0}, {0, 0, 0}).clearFlags = CameraClearFlags::SolidColor;
+    SceneObject& ball = Primitive(PrimitiveType::Sphere, {0, 0, c.depth}, Vector3(1), Lit(Color::White()));
+    if (c.ownMesh) ball.GetComponent<MeshFilter>()->sharedMesh = CreatePrimitiveMesh(PrimitiveType::Sphere);
+    w.Step();
+    RenderFrame(w.world(), 640, 360);
+    EXPECT_EQ(w->Service<SceneRenderer>().stats().triangles, c.triangles);
+  }
+  HeadlessWorld w;
+  AddCamera(w, {0, 0, 0}, {0, 0, 0}).clearFlags = CameraClearFlags::SolidColor;
+  Primitive(PrimitiveType::Sphere, {0, 0, 3}, Vector3(1), Lit(Color::White()));
+  SceneObject& sun = w.CreateObject("Sun");
+  sun.transform().SetEulerAngles({50, -30, 0});
+  Light& light = sun.AddComponent<Light>();
+  light.type = LightType::Directional;
+  light.shadows = LightShadows::Soft;
+  w.Step();
+  RenderFrame(w.world(), 640, 360);
+  const SceneRenderStats& stats = w->Service<SceneRenderer>().stats();
+  EXPECT_EQ(stats.triangles, 720);
+  EXPECT_GT(stats.shadowTriangles, 0);
+  EXPECT_LT(stats.shadowTriangles, 720);
+}
+
 }  // namespace
