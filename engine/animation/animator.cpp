@@ -61,9 +61,8 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
 void Animator::MakeControllerBehaviours() {
   if (!controller_) return;
   for (const AnimatorState& state : controller_->states())
-    for (const std::string& name : state.behaviours)
-      if (auto behaviour = CreateStateBehaviour(name))
-        behaviours_.push_back({state.id, true, std::move(behaviour)});
+    for (const auto& prototype : state.behaviours)
+      behaviours_.push_back({state.id, true, prototype->Clone()});
 }
 
 void Animator::ResetValues() {

@@ -317,10 +317,14 @@ void ReadState(const Reader& r, AnimatorController& c, const json& item, const s
     const json& list = r.Array(item, "behaviours", field + ".behaviours");
     for (size_t b = 0; b < list.size(); ++b) {
       const std::string f = field + ".behaviours[" + std::to_string(b) + "]";
+      // Behaviours with fields are authored in controller assets, whose
+      // fields the content loader reads (assets they refer to included).
+      if (list[b].is_object())
+        r.Fail(f, "a behaviour with fields is written in an AnimatorControllerAsset document");
       std::string behaviour = sj::String(r.doc, list[b], f);
-      if (!IsStateBehaviourRegistered(behaviour))
-        r.Fail(f, "names the behaviour '" + behaviour + "', which is not registered");
-      state.behaviours.push_back(std::move(behaviour));
+      auto made = CreateStateBehaviour(behaviour);
+      if (!made) r.Fail(f, "names the behaviour '" + behaviour + "', which is not registered");
+      state.behaviours.push_back(std::move(made));
     }
   }
   if (r.Optional(item, "curves")) {

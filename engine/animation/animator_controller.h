@@ -21,7 +21,9 @@
 //        "length": 0.5,                         seconds, > 0; default 1
 //        "speed": 1,                            optional multiplier, >= 0
 //        "loop": false,                         optional
-//        "behaviours": ["LoopCounterReset"],    optional; registered names
+//        "behaviours": ["LoopCounterReset"],    optional; registered behaviour
+//                                               types (with their fields, in
+//                                               an AnimatorControllerAsset)
 //        "curves": [                            optional property curves
 //          {"property": "lowPassCutoff",
 //           "keys": [[0, 5000], [0.5, 200, 0, 0]],   [time, value(, in, out)]
@@ -58,6 +60,8 @@
 #include "engine/core/animation_curve.h"
 
 namespace engine {
+
+class StateBehaviour;
 
 enum class AnimatorParameterType : uint8_t { Float, Int, Bool, Trigger };
 enum class AnimatorConditionMode : uint8_t { If, IfNot, Greater, Less, Equals, NotEqual };
@@ -111,7 +115,8 @@ struct AnimatorState {
   float speed = 1;
   bool loop = false;
   std::vector<AnimatorTransition> transitions;
-  std::vector<std::string> behaviours;  // registered behaviour names
+  // Configured prototypes: each animator running the controller clones them.
+  std::vector<std::shared_ptr<const StateBehaviour>> behaviours;
   std::vector<AnimatorPropertyCurve> curves;
 };
 

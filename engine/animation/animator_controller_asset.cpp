@@ -56,9 +56,7 @@ void AddState(AnimatorController& c, const AnimatorStateEntry& entry, const std:
     throw Fault{field + ".speed", "state '" + entry.name + "' needs a speed of 0 or more"};
   state.speed = entry.speed;
   for (size_t b = 0; b < entry.behaviours.size(); ++b) {
-    if (!IsStateBehaviourRegistered(entry.behaviours[b]))
-      throw Fault{Index(field + ".behaviours", b),
-                  "names the behaviour '" + entry.behaviours[b] + "', which is not registered"};
+    if (!entry.behaviours[b]) throw Fault{Index(field + ".behaviours", b), "the behaviour is missing"};
     state.behaviours.push_back(entry.behaviours[b]);
   }
   for (size_t k = 0; k < entry.curves.size(); ++k) {

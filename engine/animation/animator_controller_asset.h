@@ -8,10 +8,16 @@
 //       "parameters": [ { "name": "Show", "type": "trigger" } ],
 //       "defaultState": "Hidden",
 //       "states": [
-//         { "name": "Hidden", "length": 0.25, "behaviours": ["CanvasGroupCurves"],
+//         { "name": "Hidden", "length": 0.25,
+//           "behaviours": ["CanvasGroupCurves",
+//                          { "type": "AnimationStateEvents", "enterEvent": { "asset": "Hiding" },
+//                            "triggers": [ { "position": 0.5, "eventTrigger": { "asset": "Half" } } ] }],
 //           "transitions": [ { "to": "Shown", "conditions": [ { "parameter": "Show", "mode": "if" } ] } ] },
 //         { "name": "Shown", "curves": [ { "property": "alpha", "curve": { "keys": [...] } } ] } ] } }
 //
+// A behaviour entry is a registered behaviour type's name, or an object
+// with "type" and the behaviour's fields, read like a component's fields
+// (asset references resolve as the document loads).
 // Names (parameter types, condition modes, states, parameters) are written
 // as in a controller document. The records become an AnimatorController
 // through its own checks (AnimatorController::AddParameter, AddState,
@@ -23,6 +29,7 @@
 #include <vector>
 
 #include "engine/animation/animator_controller.h"
+#include "engine/animation/state_behaviour.h"
 #include "engine/core/animation_curve.h"
 #include "engine/core/asset.h"
 
@@ -62,7 +69,9 @@ struct AnimatorStateEntry {
   float length = 1;
   float speed = 1;
   bool loop = false;
-  std::vector<std::string> behaviours;  // registered behaviour names
+  // Registered behaviour types configured by their fields; the controller
+  // keeps them as the prototypes its animators clone.
+  std::vector<std::shared_ptr<StateBehaviour>> behaviours;
   std::vector<AnimatorCurveEntry> curves;
   std::vector<AnimatorTransitionEntry> transitions;
 };

@@ -1,6 +1,7 @@
 #include "engine/animation/canvas_group_curves.h"
 
 #include "engine/animation/animator.h"
+#include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
 #include "engine/ui/canvas_group.h"
 
@@ -20,8 +21,6 @@ void CanvasGroupCurves::OnStateEnter(Animator& animator, const AnimatorStateInfo
   });
 }
 
-namespace {
-const bool kRegistered = (RegisterStateBehaviour<CanvasGroupCurves>("CanvasGroupCurves"), true);
-}  // namespace
-
 }  // namespace engine
+
+REFLECT_TYPE(engine::CanvasGroupCurves, engine::StateBehaviour) {}

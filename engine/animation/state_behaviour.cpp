@@ -1,25 +1,23 @@
 #include "engine/animation/state_behaviour.h"
 
-#include <map>
+#include "engine/reflect/type_builder.h"
 
 namespace engine {
-namespace {
-std::map<std::string, StateBehaviourFactory, std::less<>>& Factories() {
-  static std::map<std::string, StateBehaviourFactory, std::less<>> factories;
-  return factories;
-}
-}  // namespace
 
-void RegisterStateBehaviour(std::string name, StateBehaviourFactory factory) {
-  Factories()[std::move(name)] = std::move(factory);
-}
+bool IsStateBehaviourRegistered(std::string_view name) { return CreateStateBehaviour(name) != nullptr; }
 
-bool IsStateBehaviourRegistered(std::string_view name) { return Factories().find(name) != Factories().end(); }
-
-std::unique_ptr<StateBehaviour> CreateStateBehaviour(std::string_view name) {
-  auto it = Factories().find(name);
-  if (it == Factories().end() || !it->second) return nullptr;
-  return it->second();
+std::shared_ptr<StateBehaviour> CreateStateBehaviour(std::string_view name, std::string* error) {
+  const TypeRegistry& types = TypeRegistry::Global();
+  std::string why;
+  TypeRegistry::MadeRecord made = types.MakeRecord(name, *types.Find<StateBehaviour>(), why);
+  if (!made.record) {
+    if (error) *error = why;
+    return nullptr;
+  }
+  return std::shared_ptr<StateBehaviour>(std::move(made.record), static_cast<StateBehaviour*>(made.asBase));
 }
 
 }  // namespace engine
+
+// The base of every behaviour type documents name; it has no fields.
+REFLECT_RECORD(engine::StateBehaviour) {}

@@ -5,9 +5,15 @@
 //
 // Each animator owns its own behaviour instances (copies of a template get
 // copies of its behaviours). Behaviours are attached in code
-// (Animator::AddBehaviour) or named in a controller document; named ones are
-// made by the factory registered under that name.
-#include <functional>
+// (Animator::AddBehaviour) or listed in a controller: there each entry is a
+// configured prototype that every animator running the controller clones,
+// so run state (a trigger that has fired) is never shared between animators.
+//
+// A behaviour type that documents may name registers with the type
+// registry as a record derived from StateBehaviour, with the fields content
+// may set:
+//
+//   REFLECT_TYPE(Hit, engine::StateBehaviour) { type.Field("strength", &Hit::strength); }
 #include <memory>
 #include <string>
 #include <string_view>
@@ -55,17 +61,9 @@ class StateBehaviourOf : public StateBehaviour {
   std::string_view TypeName() const override { return detail::DemangledName(typeid(Self)); }
 };
 
-using StateBehaviourFactory = std::function<std::unique_ptr<StateBehaviour>()>;
-
-// Process-wide registry of behaviour factories by name, filled at start-up
-// (main thread). Registering a name again replaces its factory.
-void RegisterStateBehaviour(std::string name, StateBehaviourFactory factory);
-template <class T>
-void RegisterStateBehaviour(std::string name) {
-  RegisterStateBehaviour(std::move(name), [] { return std::make_unique<T>(); });
-}
+// Whether `name` is a registered state behaviour type that can be made, and
+// a new default one of it (null, with `error` when given, otherwise).
 bool IsStateBehaviourRegistered(std::string_view name);
-// A new behaviour of the type registered under `name`, or null.
-std::unique_ptr<StateBehaviour> CreateStateBehaviour(std::string_view name);
+std::shared_ptr<StateBehaviour> CreateStateBehaviour(std::string_view name, std::string* error = nullptr);
 
 }  // namespace engine

@@ -46,6 +46,8 @@ class Reader {
 
   void WriteFields(const TypeInfo& type, void* self, const json& fields, const std::string& path, Pass pass);
   Object* Reference(const json& j, const RefTarget* target, const std::string& path, const std::string& what);
+  void WriteTypedRecord(const FieldInfo& field, void* owner, size_t index, const json& entry,
+                        const std::string& path, const std::string& what, Pass pass);
 
  private:
   Value ParseValue(const json& j, const TypeDesc& type, const std::string& path, const std::string& what);
@@ -303,6 +305,26 @@ void Reader::ReadReactions(ReactionList& list, const json& j, const std::string&
   }
 }
 
+// One entry of a list of typed records: the name of a registered record type
+// derived from the list's record type, or {"type": name, field: value, ...}.
+// The values pass makes the record; both passes write its fields.
+void Reader::WriteTypedRecord(const FieldInfo& field, void* owner, size_t index, const json& entry,
+                              const std::string& path, const std::string& what, Pass pass) {
+  const json* typeJson = entry.is_object() ? Find(entry, "type") : &entry;
+  if (!typeJson || !(entry.is_string() || entry.is_object()))
+    Fail(path, what + " takes a type name or an object with a \"type\" and fields, " + Got(entry));
+  const std::string typePath = entry.is_object() ? JoinPath(path, "type") : path;
+  const std::string& name = ParseString(*typeJson, typePath, what);
+  std::string error;
+  TypeRegistry::MadeRecord made = types_.MakeRecord(name, *field.record, error);
+  if (!made.record) Fail(typePath, what + ": " + error);
+  if (pass == Pass::Values) field.append(owner, std::move(made.record), made.asBase);
+  if (!entry.is_object()) return;
+  json fields = entry;
+  fields.erase("type");
+  WriteFields(*made.type, field.element(owner, index), fields, path, pass);
+}
+
 void Reader::WriteFields(const TypeInfo& type, void* self, const json& fields, const std::string& path,
                          Pass pass) {
   if (!fields.is_object()) Fail(path, "the fields of " + Short(type) + " are an object, " + Got(fields));
@@ -331,6 +353,15 @@ void Reader::WriteFields(const TypeInfo& type, void* self, const json& fields, c
         if (pass == Pass::Values) field->resize(owner, it->size());
         for (size_t i = 0; i < it->size(); ++i)
           WriteFields(*field->record, field->element(owner, i), (*it)[i], JoinIndex(fieldPath, i), pass);
+        break;
+      }
+      case FieldShape::TypedRecordArray: {
+        if (!field->record) Fail(fieldPath, what + " holds a record type that is not registered");
+        if (!it->is_array())
+          Fail(fieldPath, what + " expects an array of " + Short(*field->record) + " entries, " + Got(*it));
+        if (pass == Pass::Values) field->resize(owner, 0);
+        for (size_t i = 0; i < it->size(); ++i)
+          WriteTypedRecord(*field, owner, i, (*it)[i], JoinIndex(fieldPath, i), what, pass);
         break;
       }
       case FieldShape::Reactions:

@@ -19,7 +19,10 @@
 // Field types: bool, int32_t, float, double, std::string, the vector,
 // quaternion and colour types, AnimationCurve, KeyRef, Ref<T> of any object
 // class, enumerations (as integers), std::vector of these; registered
-// records and std::vector of them; ReactionList. Operation parameters: the
+// records and std::vector of them; std::vector<std::shared_ptr<R>> of a
+// polymorphic record R, whose entries may be of any registered record type
+// derived from R (written in documents as the type's name, or as an object
+// with "type" and the fields); ReactionList. Operation parameters: the
 // same value types, a pointer to an object, or `const Value&` (any value).
 //
 // The registration runs when the global registry is first used. Note that a
@@ -126,6 +129,21 @@ class TypeBuilder {
       field.write = [member](void* self, const Value& value) {
         return detail::ValueTraits<M>::Write(static_cast<T*>(self)->*member, value);
       };
+    } else if constexpr (detail::IsSharedPtrVector<M>::value) {
+      using E = typename M::value_type::element_type;
+      static_assert(std::has_virtual_destructor_v<E> && !std::is_base_of_v<Object, E>,
+                    "a list of typed records holds records with a virtual destructor");
+      field.shape = FieldShape::TypedRecordArray;
+      field.recordIndex = typeid(E);
+      field.size = [member](const void* self) { return (static_cast<const T*>(self)->*member).size(); };
+      field.resize = [member](void* self, size_t count) { (static_cast<T*>(self)->*member).resize(count); };
+      field.element = [member](void* self, size_t index) -> void* {
+        return dynamic_cast<void*>((static_cast<T*>(self)->*member)[index].get());
+      };
+      field.append = [member](void* self, std::shared_ptr<void> record, void* asElement) {
+        (static_cast<T*>(self)->*member)
+            .push_back(std::shared_ptr<E>(std::move(record), static_cast<E*>(asElement)));
+      };
     } else if constexpr (detail::IsVector<M>::value) {
       using E = typename M::value_type;
       static_assert(std::is_class_v<E> && !std::is_base_of_v<Object, E>,
@@ -210,6 +228,9 @@ class TypeBuilder {
       info->baseIndex_ = typeid(Base);
       info->toBase_ = [](void* self) -> void* { return static_cast<Base*>(static_cast<T*>(self)); };
     }
+    if constexpr (category == TypeCategory::Record && !std::is_abstract_v<T> &&
+                  std::is_default_constructible_v<T>)
+      info->createRecord_ = []() -> std::shared_ptr<void> { return std::make_shared<T>(); };
     if constexpr (category != TypeCategory::Record) {
       if constexpr (std::is_same_v<T, Object>) info->isInstance_ = [](const Object&) { return true; };
       else info->isInstance_ = [](const Object& o) { return dynamic_cast<const T*>(&o) != nullptr; };

@@ -58,7 +58,10 @@ enum class FieldShape : uint8_t {
   Value,        // read and written as one Value
   Record,       // a nested record with fields of its own
   RecordArray,  // a list of nested records
-  Reactions,    // a ReactionList
+  // A list of records held by shared pointer, each of any registered type
+  // derived from the list's record type (documents name each entry's type).
+  TypedRecordArray,
+  Reactions,  // a ReactionList
 };
 
 struct FieldInfo {
@@ -74,10 +77,14 @@ struct FieldInfo {
 
   // Shapes Record, Reactions: the address of the member. RecordArray: the
   // list's length, a resize, and the address of one element.
+  // TypedRecordArray: the same (the address is that of the element's own,
+  // most derived type), and `append`, which adds a record made by
+  // TypeInfo::CreateRecord given as `record` and as the list's record type.
   std::function<void*(void* self)> member;
   std::function<size_t(const void* self)> size;
   std::function<void(void* self, size_t count)> resize;
   std::function<void*(void* self, size_t index)> element;
+  std::function<void(void* self, std::shared_ptr<void> record, void* asElement)> append;
 
   // Shapes Record, RecordArray: the record's type (linked by the registry).
   std::type_index recordIndex = typeid(void);
@@ -123,6 +130,10 @@ class TypeInfo {
   bool CanCreate() const { return static_cast<bool>(create_); }
   // A new default instance; null for abstract types and records.
   std::unique_ptr<Object> Create() const;
+  // Records: a new default instance (the pointer is of this type), or null
+  // for an abstract record or one that is not default-constructible.
+  bool CanCreateRecord() const { return createRecord_ != nullptr; }
+  std::shared_ptr<void> CreateRecord() const { return createRecord_ ? createRecord_() : nullptr; }
 
   // Whether `object` is an instance of this type (or of a derived type).
   bool IsInstance(const Object& object) const { return isInstance_ && isInstance_(object); }
@@ -154,6 +165,7 @@ class TypeInfo {
   std::type_index baseIndex_ = typeid(void);
   const TypeInfo* base_ = nullptr;
   std::function<std::unique_ptr<Object>()> create_;
+  std::shared_ptr<void> (*createRecord_)() = nullptr;
   bool (*isInstance_)(const Object&) = nullptr;
   void* (*fromObject_)(Object&) = nullptr;
   void* (*toBase_)(void*) = nullptr;

@@ -120,6 +120,21 @@ const TypeInfo* TypeRegistry::TypeOf(const Object& object) const {
   return Find(std::type_index(typeid(object)));
 }
 
+TypeRegistry::MadeRecord TypeRegistry::MakeRecord(std::string_view name, const TypeInfo& base,
+                                                  std::string& error) const {
+  MadeRecord made;
+  made.type = Find(name, &error);
+  if (!made.type) return made;
+  if (!made.type->IsA(base) || !made.type->CanCreateRecord()) {
+    error = std::string(made.type->shortName()) + " is not a " + std::string(base.shortName()) +
+            " that can be created";
+    return made;
+  }
+  made.record = made.type->CreateRecord();
+  made.asBase = made.type->Upcast(made.record.get(), base);
+  return made;
+}
+
 std::vector<const TypeInfo*> TypeRegistry::All() const {
   std::vector<const TypeInfo*> all;
   for (auto& t : types_) all.push_back(t.get());

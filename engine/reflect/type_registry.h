@@ -44,6 +44,16 @@ class TypeRegistry {
 
   std::vector<const TypeInfo*> All() const;
 
+  // A new default record of the type named `name`, which must be `base` or
+  // derived from it and creatable: `record` owns it, `asBase` is its address
+  // as `base`. On failure `record` is null and `error` says why.
+  struct MadeRecord {
+    std::shared_ptr<void> record;
+    void* asBase = nullptr;
+    const TypeInfo* type = nullptr;
+  };
+  MadeRecord MakeRecord(std::string_view name, const TypeInfo& base, std::string& error) const;
+
   // Used by TypeBuilder: adds a type (null when it is already registered)
   // and links bases and record fields of every type added so far.
   TypeInfo* Add(std::unique_ptr<TypeInfo> type);

@@ -145,6 +145,10 @@ template <class E>
 struct IsVector : std::false_type {};
 template <class E>
 struct IsVector<std::vector<E>> : std::true_type {};
+template <class M>
+struct IsSharedPtrVector : std::false_type {};
+template <class E>
+struct IsSharedPtrVector<std::vector<std::shared_ptr<E>>> : std::true_type {};
 
 // Lists of values are arrays. Writing checks every item before changing the list.
 template <class E>

@@ -1,5 +1,6 @@
 #include "framework/audio/state_audio.h"
 
+#include "engine/reflect/type_builder.h"
 #include "framework/audio/audio_collection.h"
 #include "framework/audio/audio_manager.h"
 
@@ -15,8 +16,11 @@ void StateAudio::OnStateEnter(engine::Animator&, const engine::AnimatorStateInfo
   }
 }
 
-namespace {
-const bool kRegistered = (engine::RegisterStateBehaviour<StateAudio>("StateAudio"), true);
-}  // namespace
-
 }  // namespace Quillon::Animations
+
+REFLECT_TYPE(Quillon::Animations::StateAudio, engine::StateBehaviour) {
+  using Quillon::Animations::StateAudio;
+  type.Field("playFromCollection", &StateAudio::playFromCollection);
+  type.Field("clip", &StateAudio::clip);
+  type.Field("collection", &StateAudio::collection);
+}

@@ -1,5 +1,5 @@
 #pragma once
-// StateAudio: a state behaviour (registered as "StateAudio") that plays a
+// StateAudio: a state behaviour (a registered type, "StateAudio", with its fields) that plays a
 // sound through the audio manager when its animation state is entered: a
 // random clip of `collection` with the collection's setting when
 // `playFromCollection`, else `clip` with the manager's default setting.

@@ -51,11 +51,9 @@ void LoopCounterReset::OnStateEnter(engine::Animator& animator, const engine::An
   animator.SetInteger(SyncedAudioAnimation::LOOP_COUNT_KEY, 0);
 }
 
-namespace {
-const bool kRegistered = (engine::RegisterStateBehaviour<LoopCounterReset>("LoopCounterReset"), true);
-}  // namespace
-
 }  // namespace Quillon::Audio
+
+REFLECT_TYPE(Quillon::Audio::LoopCounterReset, engine::StateBehaviour) {}
 
 REFLECT_TYPE(Quillon::Audio::SyncedAudioAnimation, engine::Component) {
   using Quillon::Audio::SyncedAudioAnimation;

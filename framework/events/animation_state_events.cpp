@@ -1,6 +1,7 @@
 #include "framework/events/animation_state_events.h"
 
 #include "engine/animation/animator.h"
+#include "engine/reflect/type_builder.h"
 
 namespace Quillon::Events {
 
@@ -32,12 +33,21 @@ void AnimationStateEvents::OnStateExit(engine::Animator& animator, const engine:
     if (EventAgent* a = Agent(animator)) a->InvokeEvent(exitEvent.get());
 }
 
-namespace {
-// Controllers name it in their states' "behaviours".
-const bool kRegistered = [] {
-  engine::RegisterStateBehaviour<AnimationStateEvents>("AnimationStateEvents");
-  return true;
-}();
-}  // namespace
-
 }  // namespace Quillon::Events
+
+REFLECT_RECORD(Quillon::Events::AnimationStateEvents::Trigger) {
+  using Trigger = Quillon::Events::AnimationStateEvents::Trigger;
+  type.Field("Triggered", &Trigger::Triggered);
+  type.Field("invokeGlobal", &Trigger::invokeGlobal);
+  type.Field("position", &Trigger::position);
+  type.Field("eventTrigger", &Trigger::eventTrigger);
+}
+
+// Controllers list it in their states' "behaviours", with these fields.
+REFLECT_TYPE(Quillon::Events::AnimationStateEvents, engine::StateBehaviour) {
+  using Quillon::Events::AnimationStateEvents;
+  type.Field("enterEvent", &AnimationStateEvents::enterEvent);
+  type.Field("exitEvent", &AnimationStateEvents::exitEvent);
+  type.Field("triggers", &AnimationStateEvents::triggers);
+  type.Field("agent", &AnimationStateEvents::agent);
+}

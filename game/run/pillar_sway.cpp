@@ -4,12 +4,12 @@
 #include <numbers>
 
 #include "engine/animation/animator.h"
+#include "engine/reflect/type_builder.h"
 #include "engine/time/time.h"
 #include "game/run/scroll_tile_moving.h"
 
 namespace {
 constexpr int kSpeedHash = engine::Animator::StringToHash(ScrollTileMoving::SPEED_KEY);
-const bool kRegistered = (engine::RegisterStateBehaviour<PillarSway>("PillarSway"), true);
 }  // namespace
 
 void PillarSway::OnStateUpdate(engine::Animator& animator, const engine::AnimatorStateInfo&) {
@@ -21,3 +21,5 @@ void PillarSway::OnStateUpdate(engine::Animator& animator, const engine::Animato
   local.x = kSwayDistance * std::sin(2 * std::numbers::pi_v<float> * phase_);
   pillar->transform().SetLocalPosition(local);
 }
+
+REFLECT_TYPE(PillarSway, engine::StateBehaviour) {}

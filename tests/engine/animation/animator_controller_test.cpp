@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/animation/animator.h"
+#include "engine/reflect/type_builder.h"
 #include "engine/testing/headless_world.h"
 
 namespace engine {
@@ -15,9 +16,9 @@ class CountingBehaviour : public StateBehaviourOf<CountingBehaviour> {
   int entered = 0;
   void OnStateEnter(Animator&, const AnimatorStateInfo&) override { ++entered; }
 };
+REFLECT_TYPE(CountingBehaviour, StateBehaviour) {}
 
 TEST(AnimatorControllerRead, ReadsTheDocumentedFormat) {
-  RegisterStateBehaviour<CountingBehaviour>("Counting");
   std::string error;
   auto c = ReadAnimatorController(R"({
     "name": "Panel",
@@ -27,7 +28,7 @@ TEST(AnimatorControllerRead, ReadsTheDocumentedFormat) {
     "defaultState": "Shown",
     "states": [
       {"name": "Hidden", "length": 0.5},
-      {"name": "Shown", "length": 0.25, "speed": 2, "loop": true, "behaviours": ["Counting"],
+      {"name": "Shown", "length": 0.25, "speed": 2, "loop": true, "behaviours": ["CountingBehaviour"],
        "curves": [{"property": "alpha", "keys": [[0, 0], [0.25, 1, 4, 4]], "postWrap": "loop"}],
        "transitions": [{"to": "Hidden", "exitTime": 0.75, "offset": 0.5,
                         "conditions": [{"parameter": "Showing", "mode": "ifNot"},
@@ -91,6 +92,9 @@ TEST(AnimatorControllerRead, RejectsBadDocumentsNamingTheField) {
       {R"({"states": [{"name": "A", "loop": 1}]})", "c.json: \"states[0].loop\" must be true or false"},
       {R"({"states": [{"name": "A", "behaviours": ["Nope"]}]})",
        "c.json: \"states[0].behaviours[0]\" names the behaviour 'Nope', which is not registered"},
+      {R"({"states": [{"name": "A", "behaviours": [{"type": "CountingBehaviour", "entered": 2}]}]})",
+       "c.json: \"states[0].behaviours[0]\" a behaviour with fields is written in an AnimatorControllerAsset "
+       "document"},
       {R"({"parameters": [{"name": "P", "type": "double"}], "states": [{"name": "A"}]})",
        "c.json: \"parameters[0].type\" must be \"float\", \"int\", \"bool\" or \"trigger\""},
       {R"({"parameters": [{"name": "T", "type": "trigger", "default": true}], "states": [{"name": "A"}]})",

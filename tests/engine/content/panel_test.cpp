@@ -101,7 +101,7 @@ TEST(PanelContent, MalformedControllerAssetFailsWithOneMessageNamingTheField) {
        Controller(R"({"states": [{"name": "A"}], "anyState": [{"to": "A"}]})"),
        "fields.anyState[0]: a transition needs a condition or an exit time"},
       {"unregistered behaviour", Controller(R"({"states": [{"name": "A", "behaviours": ["Nope"]}]})"),
-       "fields.states[0].behaviours[0]: names the behaviour 'Nope', which is not registered"},
+       "fields.states[0].behaviours[0]: field 'behaviours' of AnimatorStateEntry: unknown type 'Nope'"},
       {"default state unknown", Controller(R"({"states": [{"name": "A"}], "defaultState": "B"})"),
        "fields.defaultState: names no state 'B'"},
   };

@@ -1,6 +1,6 @@
 // Every audio component and asset is registered with the type registry, so
 // content can author it and reaction lists can call it; the two state
-// behaviours are registered by name for animator controllers.
+// behaviours are registered as state behaviour types for animator controllers.
 #include <gtest/gtest.h>
 
 #include "engine/animation/state_behaviour.h"
