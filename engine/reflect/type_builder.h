@@ -129,32 +129,32 @@ class TypeBuilder {
       field.write = [member](void* self, const Value& value) {
         return detail::ValueTraits<M>::Write(static_cast<T*>(self)->*member, value);
       };
-    } else if constexpr (detail::IsSharedPtrVector<M>::value) {
-      using E = typename M::value_type::element_type;
-      static_assert(std::has_virtual_destructor_v<E> && !std::is_base_of_v<Object, E>,
-                    "a list of typed records holds records with a virtual destructor");
-      field.shape = FieldShape::TypedRecordArray;
-      field.recordIndex = typeid(E);
-      field.size = [member](const void* self) { return (static_cast<const T*>(self)->*member).size(); };
-      field.resize = [member](void* self, size_t count) { (static_cast<T*>(self)->*member).resize(count); };
-      field.element = [member](void* self, size_t index) -> void* {
-        return dynamic_cast<void*>((static_cast<T*>(self)->*member)[index].get());
-      };
-      field.append = [member](void* self, std::shared_ptr<void> record, void* asElement) {
-        (static_cast<T*>(self)->*member)
-            .push_back(std::shared_ptr<E>(std::move(record), static_cast<E*>(asElement)));
-      };
     } else if constexpr (detail::IsVector<M>::value) {
       using E = typename M::value_type;
-      static_assert(std::is_class_v<E> && !std::is_base_of_v<Object, E>,
-                    "a list field holds values or registered records");
-      field.shape = FieldShape::RecordArray;
-      field.recordIndex = typeid(E);
       field.size = [member](const void* self) { return (static_cast<const T*>(self)->*member).size(); };
       field.resize = [member](void* self, size_t count) { (static_cast<T*>(self)->*member).resize(count); };
-      field.element = [member](void* self, size_t index) -> void* {
-        return &(static_cast<T*>(self)->*member)[index];
-      };
+      if constexpr (detail::IsSharedPtrVector<M>::value) {
+        using R = typename E::element_type;
+        static_assert(std::has_virtual_destructor_v<R> && !std::is_base_of_v<Object, R>,
+                      "a list of typed records holds records with a virtual destructor");
+        field.shape = FieldShape::TypedRecordArray;
+        field.recordIndex = typeid(R);
+        field.element = [member](void* self, size_t index) -> void* {
+          return dynamic_cast<void*>((static_cast<T*>(self)->*member)[index].get());
+        };
+        field.append = [member](void* self, std::shared_ptr<void> record, void* asElement) {
+          (static_cast<T*>(self)->*member)
+              .push_back(std::shared_ptr<R>(std::move(record), static_cast<R*>(asElement)));
+        };
+      } else {
+        static_assert(std::is_class_v<E> && !std::is_base_of_v<Object, E>,
+                      "a list field holds values or registered records");
+        field.shape = FieldShape::RecordArray;
+        field.recordIndex = typeid(E);
+        field.element = [member](void* self, size_t index) -> void* {
+          return &(static_cast<T*>(self)->*member)[index];
+        };
+      }
     } else {
       static_assert(std::is_class_v<M> && !std::is_base_of_v<Object, M>,
                     "unsupported field type: hold objects through Ref<T>, records by value");

@@ -16,12 +16,9 @@
 #include "framework/events/event_agent.h"
 #include "framework/events/event_handlers.h"
 #include "framework/events/overlap_event.h"
+#include "tests/framework/events/event_notes.h"
 
 // Notes which reaction ran, and on which object's agent.
-struct EventNotes : engine::ComponentOf<EventNotes> {
-  std::vector<std::string> notes;
-  void Note(const std::string& what) { notes.push_back(what); }
-};
 REFLECT_TYPE(EventNotes, engine::Component) { type.Operation<&EventNotes::Note>("Note"); }
 
 namespace Quillon::Events {

@@ -11,19 +11,12 @@
 #include "engine/animation/animator.h"
 #include "engine/animation/animator_controller_asset.h"
 #include "engine/content/content_library.h"
-#include "engine/reflect/type_builder.h"
 #include "engine/testing/headless_world.h"
 #include "framework/events/animation_state_events.h"
 #include "framework/events/event_agent.h"
 #include "framework/events/global_event.h"
 #include "support/content_errors.h"
-
-// Notes what each agent heard, in order.
-struct HeardEvents : engine::ComponentOf<HeardEvents> {
-  std::vector<std::string> heard;
-  void Note(const std::string& what) { heard.push_back(what); }
-};
-REFLECT_TYPE(HeardEvents, engine::Component) { type.Operation<&HeardEvents::Note>("Note"); }
+#include "tests/framework/events/event_notes.h"
 
 namespace Quillon::Events {
 namespace {
@@ -56,8 +49,8 @@ struct StateEventsContent : ::testing::Test {
   engine::HeadlessWorld h{0.1f};
   engine::AssetRegistry assets;
   engine::ContentLibrary library{h.world(), assets};
-  HeardEvents& notes = h.CreateObject("Notes").AddComponent<HeardEvents>();
-  std::vector<std::string>& heard = notes.heard;
+  EventNotes& notes = h.CreateObject("Notes").AddComponent<EventNotes>();
+  std::vector<std::string>& heard = notes.notes;
 
   std::vector<engine::ContentError> Load(const std::string& jumpBehaviours) {
     return library.Load({{"land.json", Event("Land", 41)},
@@ -137,8 +130,9 @@ TEST_F(StateEventsContent, ABadBehaviourEntryFailsItsControllerNamingTheField) {
   const std::vector<BadCase> cases = {
       {"unknown type", R"("Nope")", at + ": field 'behaviours' of AnimatorStateEntry: unknown type 'Nope'"},
       {"not a behaviour", R"({"type": "GlobalEvent"})",
-       at + ".type: field 'behaviours' of AnimatorStateEntry: GlobalEvent is not a StateBehaviour that can be "
-            "created"},
+       at +
+           ".type: field 'behaviours' of AnimatorStateEntry: GlobalEvent is not a StateBehaviour that can be "
+           "created"},
       {"no type", R"({"enterEvent": {"asset": "Land"}})",
        at + ": field 'behaviours' of AnimatorStateEntry takes a type name or an object with a \"type\" and "
             "fields, got an object"},
@@ -155,8 +149,8 @@ TEST_F(StateEventsContent, ABadBehaviourEntryFailsItsControllerNamingTheField) {
   for (const BadCase& c : cases) {
     engine::AssetRegistry fresh;
     engine::ContentLibrary loader{h.world(), fresh};
-    auto errors = test_support::ErrorTexts(loader.Load({{"land.json", Event("Land", 41)},
-                                                         {"jumper.json", Controller(c.behaviours)}}));
+    auto errors = test_support::ErrorTexts(
+        loader.Load({{"land.json", Event("Land", 41)}, {"jumper.json", Controller(c.behaviours)}}));
     EXPECT_THAT(errors, ElementsAre(c.message)) << c.what;
     EXPECT_TRUE(fresh.Contains("Land")) << c.what << ": the other documents still load";
   }
