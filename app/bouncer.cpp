@@ -153,9 +153,13 @@ void PumpEvents(engine::World& world, Window& w, FocusPause& focus) {
   SDL_GL_GetDrawableSize(w.window, &size.pixelWidth, &size.pixelHeight);
   platform.screenWidth = size.pixelWidth;
   platform.screenHeight = size.pixelHeight;
+  // Presses carry their time on the world's clock (a tap is timed to the
+  // millisecond, not to the frame that reads it).
+  SDL_PumpEvents();
+  const engine::SdlEventClock clock{world.clock().Seconds(), SDL_GetTicks()};
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
-    engine::FeedSdlEvent(e, world.input(), size);
+    engine::FeedSdlEvent(e, world.input(), size, clock);
     switch (e.type) {
       case SDL_QUIT:
         platform.Quit();

@@ -9,10 +9,11 @@ namespace engine {
 
 Input::Input(const TimeState* time) : axes_(DefaultInputAxes()), time_(time) {}
 
-void Input::PointerDown(Vector2 position, PointerId id) {
+void Input::PointerDown(Vector2 position, PointerId id, double time) {
   if (pointer_.held && id != pointer_.id) return;
   pointer_.id = id;
   pointer_.position = position;
+  if (!pointer_.held && !pointer_.pressed) pointer_.pressTime = time;
   if (!pointer_.held) pointer_.pressed = true;
   pointer_.held = true;
 }
@@ -32,8 +33,9 @@ void Input::PointerUp(Vector2 position, PointerId id) {
 
 void Input::PointerScroll(Vector2 delta) { pointer_.scrollDelta += delta; }
 
-void Input::KeyDown(int key) {
+void Input::KeyDown(int key, double time) {
   if (!InRange(key)) return;
+  if (!held_[key] && !down_[key]) downTime_[key] = time;
   if (!held_[key]) down_[key] = true;
   held_[key] = true;
 }
@@ -55,6 +57,7 @@ void Input::ReleaseAll() {
 void Input::EndFrame() {
   AdvanceAxes();
   pointer_.pressed = pointer_.released = false;
+  pointer_.pressTime = kNoEventTime;
   pointer_.scrollDelta = {0, 0};
   down_.reset();
   up_.reset();

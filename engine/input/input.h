@@ -5,6 +5,12 @@
 // frames (engine/input/sdl_input.h); tests inject directly.
 // "Pressed"/"released"/"down"/"up" flags hold for the frame after the event
 // and are cleared at the end of that frame.
+//
+// Presses may carry when they happened, in seconds of the world's clock
+// (World::clock(); the platform layer converts its event times once): what
+// times a tap to the millisecond, where the frame that reads it is up to a
+// frame late. Events without a time carry kNoEventTime.
+#include <array>
 #include <bitset>
 #include <cstdint>
 #include <string>
@@ -23,13 +29,17 @@ constexpr int kKeyCount = 512;  // SDL scancodes
 using PointerId = int64_t;
 constexpr PointerId kMousePointerId = -1;
 
+// The time of an event that carries none (the world's clock never reads below 0).
+inline constexpr double kNoEventTime = -1;
+
 struct PointerState {
   Vector2 position{0, 0};  // pixels, origin bottom-left
   bool held = false;
-  bool pressed = false;            // went down this frame
-  bool released = false;           // went up this frame
-  PointerId id = kMousePointerId;  // the device that last drove it
-  Vector2 scrollDelta{0, 0};       // wheel movement this frame
+  bool pressed = false;             // went down this frame
+  bool released = false;            // went up this frame
+  PointerId id = kMousePointerId;   // the device that last drove it
+  double pressTime = kNoEventTime;  // when it went down this frame (the first press)
+  Vector2 scrollDelta{0, 0};        // wheel movement this frame
   bool IsTouch() const { return id != kMousePointerId; }
 };
 
@@ -45,6 +55,9 @@ class Input {
   bool GetKey(int key) const { return InRange(key) && held_[key]; }
   bool GetKeyDown(int key) const { return InRange(key) && down_[key]; }
   bool GetKeyUp(int key) const { return InRange(key) && up_[key]; }
+  // When the key went down this frame; kNoEventTime if it did not or the
+  // event carried no time.
+  double GetKeyDownTime(int key) const { return GetKeyDown(key) ? downTime_[key] : kNoEventTime; }
   // Text typed this frame (UTF-8).
   const std::string& inputString() const { return inputString_; }
   // Whether a text field wants typed text: the app starts text input (and
@@ -69,11 +82,11 @@ class Input {
 
   // The primary pointer follows one device at a time: while it is held,
   // events of another device (a second finger) are ignored.
-  void PointerDown(Vector2 position, PointerId id = kMousePointerId);
+  void PointerDown(Vector2 position, PointerId id = kMousePointerId, double time = kNoEventTime);
   void PointerMove(Vector2 position, PointerId id = kMousePointerId);
   void PointerUp(Vector2 position, PointerId id = kMousePointerId);
   void PointerScroll(Vector2 delta);
-  void KeyDown(int key);
+  void KeyDown(int key, double time = kNoEventTime);
   void KeyUp(int key);
   void TextInput(std::string_view utf8);
   // Lets go of every held key and the pointer (the window lost focus).
@@ -92,6 +105,7 @@ class Input {
 
   PointerState pointer_;
   std::bitset<kKeyCount> held_, down_, up_;
+  std::array<double, kKeyCount> downTime_{};  // valid while down_
   std::string inputString_;
   bool textInputActive_ = false;
   std::vector<InputAxis> axes_;

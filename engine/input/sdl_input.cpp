@@ -1,5 +1,7 @@
 #include "engine/input/sdl_input.h"
 
+#include <algorithm>
+
 #include <SDL2/SDL_events.h>
 #include <SDL2/SDL_touch.h>
 
@@ -42,14 +44,25 @@ Vector2 FromTouch(float x, float y, const SdlWindowSize& window) {
 
 }  // namespace
 
-bool FeedSdlEvent(const SDL_Event& event, Input& input, const SdlWindowSize& window) {
+double SdlEventTime(uint32_t timestamp, const SdlEventClock& clock) {
+  if (clock.clockNow < 0) return kNoEventTime;
+  // The difference wraps as SDL's 32-bit ticks do (every 49 days). Events
+  // that came in while the queue was read are stamped a little after `now`.
+  const int64_t age = static_cast<int32_t>(clock.ticksNow - timestamp);
+  if (age > kMaxEventAgeMs || -age > kMaxEventAgeMs) return kNoEventTime;
+  return std::max(0.0, clock.clockNow - static_cast<double>(std::max<int64_t>(age, 0)) / 1000.0);
+}
+
+bool FeedSdlEvent(const SDL_Event& event, Input& input, const SdlWindowSize& window,
+                  const SdlEventClock& clock) {
+  const double time = SdlEventTime(event.common.timestamp, clock);
   switch (event.type) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       const SDL_MouseButtonEvent& e = event.button;
       if (e.which == SDL_TOUCH_MOUSEID || e.button != SDL_BUTTON_LEFT) return false;
       const Vector2 position = FromWindow(e.x, e.y, window);
-      if (event.type == SDL_MOUSEBUTTONDOWN) input.PointerDown(position, kMousePointerId);
+      if (event.type == SDL_MOUSEBUTTONDOWN) input.PointerDown(position, kMousePointerId, time);
       else input.PointerUp(position, kMousePointerId);
       return true;
     }
@@ -72,7 +85,7 @@ bool FeedSdlEvent(const SDL_Event& event, Input& input, const SdlWindowSize& win
       if (e.touchId == SDL_MOUSE_TOUCHID) return false;
       const Vector2 position = FromTouch(e.x, e.y, window);
       const PointerId id = static_cast<PointerId>(e.fingerId);
-      if (event.type == SDL_FINGERDOWN) input.PointerDown(position, id);
+      if (event.type == SDL_FINGERDOWN) input.PointerDown(position, id, time);
       else if (event.type == SDL_FINGERUP) input.PointerUp(position, id);
       else if (input.pointer().held) input.PointerMove(position, id);
       return true;
@@ -82,7 +95,7 @@ bool FeedSdlEvent(const SDL_Event& event, Input& input, const SdlWindowSize& win
       const SDL_KeyboardEvent& e = event.key;
       if (e.repeat) return false;
       const int key = static_cast<int>(e.keysym.scancode);
-      if (event.type == SDL_KEYDOWN) input.KeyDown(key);
+      if (event.type == SDL_KEYDOWN) input.KeyDown(key, time);
       else input.KeyUp(key);
       return true;
     }

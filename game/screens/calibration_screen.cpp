@@ -39,7 +39,7 @@ std::string Milliseconds(double seconds) {
 
 }  // namespace
 
-double CalibrationScreen::Now() const { return engine::World::Current().time().unscaledTime; }
+double CalibrationScreen::Now() const { return engine::World::Current().clock().Seconds(); }
 
 void CalibrationScreen::Awake() {
   click_ = MakeClick();
@@ -91,9 +91,11 @@ void CalibrationScreen::ShowStage(CalibrationStage stage) {
   }
 }
 
-void CalibrationScreen::Tap() {
-  if (stage_ != CalibrationStage::Taps || Now() < firstClick_ - kClickInterval / 2) return;
-  taps_.push_back(TapOffsetFromClicks(Now(), firstClick_, kClickInterval));
+void CalibrationScreen::Tap() { TapAt(Now()); }
+
+void CalibrationScreen::TapAt(double time) {
+  if (stage_ != CalibrationStage::Taps || time < firstClick_ - kClickInterval / 2) return;
+  taps_.push_back(TapOffsetFromClicks(time, firstClick_, kClickInterval));
   detail_->text = std::to_string(taps_.size()) + " of " + std::to_string(kCalibrationTaps) + " taps";
   if (static_cast<int>(taps_.size()) < kCalibrationTaps) return;
   const TapCalibration result = EstimateTapOffset(taps_);
@@ -143,8 +145,10 @@ void CalibrationScreen::Update() {
   ScheduleClicks();
   const engine::Input& input = engine::World::Current().input();
   if (stage_ == CalibrationStage::Taps) {
-    if (input.GetKeyDown(engine::Key::Space) || (input.pointer().pressed && !PointerOver(*closeButton_)))
-      Tap();
+    // A press counts when its event says it happened, else now.
+    auto tapAt = [this](double time) { TapAt(time >= 0 ? time : Now()); };
+    if (input.GetKeyDown(engine::Key::Space)) tapAt(input.GetKeyDownTime(engine::Key::Space));
+    else if (input.pointer().pressed && !PointerOver(*closeButton_)) tapAt(input.pointer().pressTime);
   } else {
     if (input.GetKeyDown(engine::Key::Left)) ShiftFlash(-kFlashStepSeconds);
     if (input.GetKeyDown(engine::Key::Right)) ShiftFlash(kFlashStepSeconds);

@@ -8,6 +8,10 @@
 // on the click: that is the audio–video offset. "Save" keeps both in the
 // preference store and closes the screen; "Close" leaves without saving
 // the flash's offset.
+//
+// The screen keeps time on the world's clock (World::clock(), read when
+// asked, not at the frame's start), the clock that input events carry their
+// times on: a tap counts when it happened, not when its frame read it.
 #include <memory>
 #include <vector>
 
@@ -39,7 +43,7 @@ class CalibrationScreen : public engine::ComponentOf<CalibrationScreen> {
   double tapOffset() const { return tapOffset_; }
   double flashOffset() const { return flashOffset_; }
   int taps() const { return static_cast<int>(taps_.size()); }
-  // When the first click sounds (real time, seconds); the others follow every kClickInterval.
+  // When the first click sounds (the world's clock, seconds); the others follow every kClickInterval.
   double firstClick() const { return firstClick_; }
   // Whether the flash is lit in this frame.
   bool FlashLit() const;
@@ -47,8 +51,11 @@ class CalibrationScreen : public engine::ComponentOf<CalibrationScreen> {
   // Opens the screen at the tapping step; the clicks start half a second later.
   void Open();
   void Close();
-  // A tap at the current time (what the pointer and the space bar do).
+  // A tap at the current time.
   void Tap();
+  // A tap at `time` on the world's clock (what the pointer and the space
+  // bar do, with their events' times).
+  void TapAt(double time);
   void ShiftFlash(double seconds);
   // Saves both offsets and closes.
   void Save();

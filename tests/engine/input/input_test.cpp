@@ -135,6 +135,23 @@ TEST(InputPointer, OneDeviceOwnsThePrimaryPointerWhileHeld) {
   EXPECT_EQ(in.pointer().position, Vector2(300, 300));
 }
 
+// Two presses read in one frame: the frame's press is the first, and so is its time.
+TEST(InputPointer, TheFramesPressKeepsTheFirstPresssTime) {
+  Input in;
+  in.PointerDown({1, 1}, kMousePointerId, 2.5);
+  in.PointerUp({1, 1});
+  in.PointerDown({1, 1}, kMousePointerId, 2.51);
+  in.KeyDown(Key::Space, 2.6);
+  in.KeyUp(Key::Space);
+  in.KeyDown(Key::Space, 2.61);
+  EXPECT_EQ(in.pointer().pressTime, 2.5);
+  EXPECT_EQ(in.GetKeyDownTime(Key::Space), 2.6);
+  in.EndFrame();
+  in.PointerUp({1, 1});
+  in.PointerDown({1, 1});  // injected without a time
+  EXPECT_EQ(in.pointer().pressTime, kNoEventTime);
+}
+
 TEST(InputPointer, ReleaseAllLetsGoOfKeysAndPointer) {
   Input in;
   in.KeyDown(Key::W);

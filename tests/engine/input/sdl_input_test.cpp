@@ -111,5 +111,37 @@ TEST(SdlInput, KeysTextWheelAndFocusLoss) {
   EXPECT_FALSE(in.pointer().held);
 }
 
+// Presses carry their SDL stamp as a time on the world's clock, read once
+// per pump with SDL's ticks; stamps too far from those ticks carry none.
+TEST(SdlInput, PressesCarryTheirEventTimeOnTheWorldsClock) {
+  const SdlEventClock clock{100.0, 5000};
+  struct Case {
+    uint32_t ticksNow, timestamp;
+    double time;
+  };
+  for (const Case& c : {Case{5000, 5000, 100.0}, Case{5000, 4984, 99.984}, Case{5000, 5002, 100.0},
+                        Case{5000, 3999, kNoEventTime}, Case{5000, 6500, kNoEventTime},
+                        Case{10, 0xFFFFFFF6u, 99.98}}) {  // across the wrap of SDL's ticks
+    SCOPED_TRACE(c.timestamp);
+    EXPECT_NEAR(SdlEventTime(c.timestamp, {clock.clockNow, c.ticksNow}), c.time, 1e-9);
+  }
+  EXPECT_EQ(SdlEventTime(5000, {}), kNoEventTime) << "no clock given";
+
+  Input in;
+  SDL_Event down = Mouse(SDL_MOUSEBUTTONDOWN, 1, 1);
+  down.common.timestamp = 4990;
+  FeedSdlEvent(down, in, kWindow, clock);
+  EXPECT_NEAR(in.pointer().pressTime, 99.99, 1e-9);
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.keysym.scancode = SDL_SCANCODE_SPACE;
+  key.common.timestamp = 4995;
+  FeedSdlEvent(key, in, kWindow, clock);
+  EXPECT_NEAR(in.GetKeyDownTime(Key::Space), 99.995, 1e-9);
+  in.EndFrame();
+  EXPECT_EQ(in.pointer().pressTime, kNoEventTime);
+  EXPECT_EQ(in.GetKeyDownTime(Key::Space), kNoEventTime);
+}
+
 }  // namespace
 }  // namespace engine

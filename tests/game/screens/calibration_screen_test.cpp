@@ -19,11 +19,22 @@ struct CalibrationFixture : ScreensFixture {
     h.SetFrameDelta(0.005f);  // taps land within 5 ms of where they are aimed
     h.PressKey(engine::Key::C);
   }
-  double Now() { return h->time().unscaledTime; }
+  double Now() { return h.clock().Seconds(); }
   // Presses the space bar in the first frame that starts at or after `time`.
   void TapAt(double time) {
     while (Now() + h.frameDelta() < time) h.Step();
     h.PressKey(engine::Key::Space);
+  }
+  // A press at `time` between two frames, its event stamped with that time
+  // (by a pointer or a key), read by the frame after it.
+  void TapBetweenFrames(double time, bool pointer) {
+    while (Now() + h.frameDelta() < time) h.Step();
+    engine::Input& input = h->input();
+    if (pointer) input.PointerDown({270, 480}, engine::kMousePointerId, time);
+    else input.KeyDown(engine::Key::Space, time);
+    h.Step();
+    if (pointer) input.PointerUp({270, 480});
+    else input.KeyUp(engine::Key::Space);
   }
 };
 
@@ -51,6 +62,20 @@ TEST(CalibrationScreenTest, TapsAlongAndAShiftedFlashSaveBothOffsets) {
   EXPECT_EQ(f.screen.stage(), CalibrationStage::Closed);
   EXPECT_NEAR(SavedInputOffset(), f.screen.tapOffset(), 1e-6);
   EXPECT_NEAR(SavedVideoOffset(), 0.03, 1e-6);
+}
+
+// At 30 frames a second a tap read by its frame is up to 33 ms late; timed
+// by its event it is exact, whether the pointer or the space bar gives it.
+TEST(CalibrationScreenTest, TapsCountWhenTheirEventsSayTheyHappened) {
+  for (bool pointer : {false, true}) {
+    SCOPED_TRACE(pointer ? "pointer" : "space bar");
+    CalibrationFixture f;
+    f.h.SetFrameDelta(1.0f / 30);
+    const double first = f.screen.firstClick();
+    for (int i = 0; i < kCalibrationTaps; ++i) f.TapBetweenFrames(first + 1 + 0.5 * i + 0.04, pointer);
+    ASSERT_EQ(f.screen.stage(), CalibrationStage::Flash);
+    EXPECT_NEAR(f.screen.tapOffset(), 0.04, 1e-6);
+  }
 }
 
 TEST(CalibrationScreenTest, ScatteredTapsAreRefusedAndTappedAgain) {
