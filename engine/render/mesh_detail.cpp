@@ -8,7 +8,7 @@
 namespace engine {
 namespace {
 
-constexpr int kLevelSegments[] = {12, 6};
+constexpr int kLevelSegments[] = {6, 12, 16};  // coarsest first
 
 // How far a regular polygon of `segments` sides lies inside its circle at
 // the middle of a side, for a circle of radius 1.
@@ -24,7 +24,7 @@ const std::shared_ptr<Mesh>& MeshDetail::Select(const RenderState& state, const 
   if (kind < 0) return mesh;
   const float radiusPixels = 0.5f * scalePixels;
   // The coarsest level that is still fine enough.
-  for (int level = kLevels - 1; level >= 0; --level) {
+  for (int level = 0; level < kLevels; ++level) {
     if (radiusPixels * OutlineError(kLevelSegments[level]) > maxError) continue;
     std::shared_ptr<Mesh>& coarse = levels_[kind][level];
     if (!coarse)

@@ -30,7 +30,7 @@ class MeshDetail {
                                       float scalePixels, float maxError);
 
  private:
-  static constexpr int kLevels = 2;           // 12 and 6 segments round
+  static constexpr int kLevels = 3;           // 6, 12 and 16 segments round
   std::shared_ptr<Mesh> levels_[2][kLevels];  // sphere, cylinder
 };
 

@@ -200,10 +200,10 @@ TEST_F(LitSceneTest, SmallRoundPrimitivesDrawWithFewerTriangles) {
   struct Case {
     float depth;
     bool ownMesh;
-    int triangles;  // 24 segments: 720, 12: 168, 6: 36
+    int triangles;  // 24 segments: 720, 16: 288, 12: 168, 6: 36
   };
-  for (const Case& c :
-       {Case{3, false, 720}, Case{20, false, 168}, Case{60, false, 36}, Case{60, true, 720}}) {
+  for (const Case& c : {Case{3, false, 720}, Case{8, false, 288}, Case{20, false, 168}, Case{60, false, 36},
+                        Case{60, true, 720}}) {
     SCOPED_TRACE(c.depth);
     HeadlessWorld w;
     AddCamera(w, {0, 0, 0}, {0, 0, 0}).clearFlags = CameraClearFlags::SolidColor;
