@@ -8,7 +8,29 @@ namespace engine {
 
 namespace {
 constexpr uint8_t HookBit(int list) { return static_cast<uint8_t>(1u << list); }
+// The hooks that put a component in a per-frame list (HookBit of each list).
+constexpr uint8_t kFrameHooks = kHookFixedUpdate | kHookUpdate | kHookLateUpdate;
+static_assert(HookBit(static_cast<int>(HookList::FixedUpdate)) == kHookFixedUpdate &&
+              HookBit(static_cast<int>(HookList::Update)) == kHookUpdate &&
+              HookBit(static_cast<int>(HookList::LateUpdate)) == kHookLateUpdate);
 }  // namespace
+
+// Most components of an object shown and hidden again have woken and started
+// and have no OnEnable, OnDisable, per-frame hook or routine: enabling or
+// disabling them is setting their flag. Both answer whether that was all
+// there was to do (no callback ran); the walks and ActivateComponent /
+// DeactivateComponent call them first.
+inline bool Lifecycle::EnableQuietly(Component& c) {
+  if (!c.awoken_ || !c.started_ || (c.hooks_ & (kHookOnEnable | kFrameHooks))) return false;
+  if (c.enabled_ && !c.destroyed_ && c.owner_->activeInHierarchy_) c.enabledNotified_ = true;
+  return true;
+}
+
+inline bool Lifecycle::DisableQuietly(Component& c) {
+  if ((c.hooks_ & (kHookOnDisable | kFrameHooks)) || c.routineCount_ > 0) return false;
+  c.enabledNotified_ = false;
+  return true;
+}
 
 // --- Hook lists ---------------------------------------------------------------
 
@@ -99,10 +121,11 @@ bool Lifecycle::AwakeAndEnable(Component& c) {
 }
 
 bool Lifecycle::ActivateComponent(Component& c) {
+  if (EnableQuietly(c)) return false;
   if (!c.awoken_) return AwakeAndEnable(c);
   if (!c.enabled_ || c.enabledNotified_ || c.destroyed_ || !c.owner_->activeInHierarchy_) return false;
   c.enabledNotified_ = true;
-  RegisterHooks(c);
+  if (c.hooks_ & kFrameHooks) RegisterHooks(c);
   bool called = false;
   if (c.hooks_ & kHookOnEnable) {
     // OnEnable may destroy the component (through another object's
@@ -124,6 +147,7 @@ bool Lifecycle::ActivateComponent(Component& c) {
 }
 
 bool Lifecycle::DeactivateComponent(Component& c, bool objectDeactivating) {
+  if (DisableQuietly(c)) return false;
   // OnDisable may destroy the component, so whether its routines stop is read
   // before (an object being deactivated is inactive: OnDisable cannot start
   // one on it), and they are stopped only if it lives.
@@ -132,7 +156,7 @@ bool Lifecycle::DeactivateComponent(Component& c, bool objectDeactivating) {
   bool called = false;
   if (c.enabledNotified_) {
     c.enabledNotified_ = false;
-    UnregisterHooks(c);
+    if (c.hooks_ & kFrameHooks) UnregisterHooks(c);
     if (c.hooks_ & kHookOnDisable) {
       Guarded(c, [&c] { c.OnDisable(); });
       called = true;
@@ -260,7 +284,7 @@ void Lifecycle::ActivateByPlan(SceneObject& root, ActivationPlan& plan) {
   ++plan.walks;
   for (Object* entry : plan.components()) {
     Component& c = *static_cast<Component*>(entry);
-    if (!c.owner_->activeInHierarchy_ || !AwakeAndEnable(c)) continue;
+    if (!c.owner_->activeInHierarchy_ || EnableQuietly(c) || !AwakeAndEnable(c)) continue;
     if (!detail::ResolveRef(alive)) return;  // the plan went with the object
     if (root.structureVersion_ != structure) {
       --plan.walks;
@@ -277,7 +301,8 @@ void Lifecycle::DeactivateByPlan(SceneObject& root, ActivationPlan& plan) {
   const uint32_t structure = plan.structure;
   ++plan.walks;
   for (Object* entry : plan.components()) {
-    if (!DeactivateComponent(*static_cast<Component*>(entry), true)) continue;
+    Component& c = *static_cast<Component*>(entry);
+    if (DisableQuietly(c) || !DeactivateComponent(c, true)) continue;
     if (!detail::ResolveRef(alive)) return;
     if (root.structureVersion_ != structure) {
       --plan.walks;

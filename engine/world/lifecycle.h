@@ -91,6 +91,8 @@ class Lifecycle {
   void ActivateByPlan(SceneObject& root, ActivationPlan& plan);
   void DeactivateByPlan(SceneObject& root, ActivationPlan& plan);
   bool AwakeAndEnable(Component& c);
+  static bool EnableQuietly(Component& c);
+  static bool DisableQuietly(Component& c);
   void QueueStart(Component& c);
   void RegisterHooks(Component& c);
   template <void (Component::*Hook)()>

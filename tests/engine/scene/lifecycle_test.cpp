@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "engine/routine/routine.h"
 #include "engine/scene/recorder.h"
 #include "engine/testing/headless_world.h"
 
@@ -57,6 +58,62 @@ TEST_F(Lifecycle, EnableFlagDrivesEnableDisableAndUpdates) {
   EXPECT_THAT(journal, ElementsAre("A.Awake", "A.OnEnable", "A.OnDisable", "A.OnEnable", "A.Start",
                                    "A.FixedUpdate", "A.Update", "A.LateUpdate"));
   EXPECT_TRUE(r.isActiveAndEnabled());
+}
+
+// Enabled and disabled by their flags alone, in the per-frame list only, and
+// hosting a routine: each follows its object as it is hidden and shown, by
+// the tree walk and by the walk of an activation plan alike.
+class Quiet : public ComponentOf<Quiet> {};
+class Counting : public ComponentOf<Counting> {
+ public:
+  int updates = 0;
+  void Update() override { ++updates; }
+};
+
+Routine CountFrames(int& frames) {
+  for (;;) {
+    ++frames;
+    co_await NextFrame{};
+  }
+}
+
+TEST_F(Lifecycle, ComponentsWithoutCallbacksFollowTheirObject) {
+  for (const bool keepPlan : {false, true}) {
+    SCOPED_TRACE(keepPlan ? "activation plan" : "tree walk");
+    SceneObject& root = h.CreateObject("R");
+    SceneObject& child = h.CreateObject("C");
+    child.SetParent(&root, false);
+    Quiet& quiet = child.AddComponent<Quiet>();
+    Quiet& off = child.AddComponent<Quiet>();
+    off.SetEnabled(false);
+    Counting& counting = child.AddComponent<Counting>();
+    Quiet& host = root.AddComponent<Quiet>();
+    int frames = 0;
+    host.StartRoutine(CountFrames(frames));
+    if (keepPlan) h->lifecycle().KeepActivationPlan(root);
+    h.Step();
+
+    root.SetActive(false);
+    EXPECT_FALSE(quiet.isActiveAndEnabled());
+    EXPECT_FALSE(counting.isActiveAndEnabled());
+    EXPECT_FALSE(host.isActiveAndEnabled());
+    const int updates = counting.updates;
+    const int framesSeen = frames;
+    h.Step(2);
+    EXPECT_EQ(counting.updates, updates);  // out of the list while hidden
+    EXPECT_EQ(frames, framesSeen);         // the routine stopped
+
+    root.SetActive(true);
+    EXPECT_TRUE(quiet.isActiveAndEnabled());
+    EXPECT_FALSE(off.isActiveAndEnabled());
+    EXPECT_TRUE(host.isActiveAndEnabled());
+    h.Step();
+    EXPECT_EQ(counting.updates, updates + 1);
+    EXPECT_EQ(frames, framesSeen);  // stopped routines stay stopped
+    off.SetEnabled(true);
+    EXPECT_TRUE(off.isActiveAndEnabled());
+    h.objects().DestroyImmediate(root);
+  }
 }
 
 TEST_F(Lifecycle, ComponentAddedDuringUpdateStartsBeforeItsFirstUpdate) {
