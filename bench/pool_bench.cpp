@@ -2,9 +2,11 @@
 // a tile-like template (a hierarchy of 5 objects carrying 4 components, one of
 // them hearing every spawn and kill) are spawned, placed and killed each
 // iteration, then one frame runs. The baseline instantiates and destroys the
-// same copies. BM_PoolToInstantiateRatio times both in one run: its counter
-// "ratio" is instantiate time / pool time in processor time of the thread
-// (goal: 20 or more).
+// same copies. BM_PoolToInstantiateRatio times both in one run, turn about:
+// its counter "ratio" is instantiate time / pool time in processor time of the
+// thread, each path in its steady state (goal: 20 or more), and "ratio_cold"
+// the same for the first round of each turn, when the other path's turn has
+// pushed this path's memory out of the caches.
 // "allocs_per_frame" counts heap allocations per iteration with a replaced
 // global allocator (goal for the pool: 0).
 #include <vector>
@@ -127,23 +129,50 @@ BENCHMARK(BM_PoolSpawnKill1000)->Unit(benchmark::kMicrosecond);
 void BM_InstantiateDestroy1000(benchmark::State& state) { Measure<&Fixture::InstantiateAndDestroy>(state); }
 BENCHMARK(BM_InstantiateDestroy1000)->Unit(benchmark::kMicrosecond);
 
+// A turn of one path follows a turn of the other, which filled the caches
+// with its own memory. Instantiating makes fresh copies and hardly notices;
+// the pool's idle copies are its memory, and its first round after the other
+// path's turn takes several times its steady time, settling over some five
+// rounds. Timing a fixed number of rounds per turn would mix the two in a
+// proportion set by that number. So the first round of a turn is timed on
+// its own ("ratio_cold"), the next ones run untimed until the path has
+// settled, and only then are rounds timed for the steady quotient ("ratio",
+// what BM_PoolSpawnKill1000 and BM_InstantiateDestroy1000 measure apart).
+constexpr int kSettleRounds = 5;
+constexpr int kTimedRounds = 5;
+
+struct TurnSeconds {
+  double cold = 0;
+  double steady = 0;
+};
+
 template <void (Fixture::*Iterate)()>
-double SecondsFor(Fixture& f, int rounds) {
-  const double start = bench::ThreadSeconds();
-  for (int i = 0; i < rounds; ++i) (f.*Iterate)();
-  return bench::ThreadSeconds() - start;
+void Turn(Fixture& f, TurnSeconds& seconds) {
+  double start = bench::ThreadSeconds();
+  (f.*Iterate)();
+  seconds.cold += bench::ThreadSeconds() - start;
+  for (int i = 0; i < kSettleRounds; ++i) (f.*Iterate)();
+  start = bench::ThreadSeconds();
+  for (int i = 0; i < kTimedRounds; ++i) (f.*Iterate)();
+  seconds.steady += bench::ThreadSeconds() - start;
 }
 
-// Both timed in the same run, alternating, so that the machine's load falls
+// Both timed in the same run, turn about, so that the machine's load falls
 // on both alike.
 void BM_PoolToInstantiateRatio(benchmark::State& state) {
   Fixture f;
-  double pooledSeconds = 0, madeSeconds = 0;
+  TurnSeconds pooled, made;
   for (auto _ : state) {
-    pooledSeconds += SecondsFor<&Fixture::SpawnAndKill>(f, 5);
-    madeSeconds += SecondsFor<&Fixture::InstantiateAndDestroy>(f, 5);
+    Turn<&Fixture::SpawnAndKill>(f, pooled);
+    Turn<&Fixture::InstantiateAndDestroy>(f, made);
   }
-  state.counters["ratio"] = madeSeconds / pooledSeconds;
+  state.counters["ratio"] = made.steady / pooled.steady;
+  state.counters["ratio_cold"] = made.cold / pooled.cold;
+  const double turns = double(state.iterations());
+  state.counters["pool_us"] = pooled.steady / turns / kTimedRounds * 1e6;
+  state.counters["pool_cold_us"] = pooled.cold / turns * 1e6;
+  state.counters["instantiate_us"] = made.steady / turns / kTimedRounds * 1e6;
+  state.counters["instantiate_cold_us"] = made.cold / turns * 1e6;
 }
 BENCHMARK(BM_PoolToInstantiateRatio)->Unit(benchmark::kMillisecond)->Iterations(20);
 
