@@ -62,6 +62,9 @@ void World::Tick() {
   lastClock_ = now;
   if (applicationPaused_) return;
   RunFrame(static_cast<float>(std::max(delta, 0.0)));
+  // The next frame's time runs from this frame's start, so that it spans
+  // this frame's own update too: frame times then add up to the clock's.
+  lastClock_ = now;
 }
 
 void World::RunFrame(float unscaledDelta) {
@@ -106,6 +109,8 @@ void World::RunFrame(float unscaledDelta) {
   lifecycle_.CompactHooks();
   input_.EndFrame();
   prefs_->SyncIfDue();  // preference changes reach the disk within a few seconds
+  // A frame run with a given delta (stepped, not ticked) leaves the clock
+  // here, so that a later Tick does not count the stepping as frame time.
   lastClock_ = clock_->Seconds();
   g_current = outer ? outer : this;
 }

@@ -230,6 +230,21 @@ TEST_F(Lifecycle, PauseFocusAndQuitReachActiveComponents) {
   EXPECT_FLOAT_EQ(Time::UnscaledDeltaTime(), 0.25f);
 }
 
+// Ticked frames take their time from the clock: the time an update itself
+// takes belongs to the next frame's delta, so game time keeps pace with the
+// clock (and with music played on it) however long the updates are.
+TEST_F(Lifecycle, TickedFrameTimesAddUpToTheClocksTime) {
+  h.CreateObject("Busy").AddComponent<Recorder>().onUpdate = [this](Recorder&) { h.clock().Advance(0.004); };
+  h->Tick();
+  const double start = Time::UnscaledTime();
+  for (int i = 0; i < 10; ++i) {
+    h.clock().Advance(0.012);  // rendering and waiting for the next frame
+    h->Tick();
+    EXPECT_NEAR(Time::UnscaledDeltaTime(), 0.016, 1e-6);
+  }
+  EXPECT_NEAR(Time::UnscaledTime() - start, 0.16, 1e-5);
+}
+
 TEST_F(Lifecycle, ExceptionInAHookIsLoggedAndTheLoopGoesOn) {
   SceneObject& o = h.CreateObject("A");
   o.AddComponent<Recorder>().onUpdate = [](Recorder&) { throw std::runtime_error("boom"); };
