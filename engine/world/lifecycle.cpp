@@ -1,6 +1,7 @@
 #include "engine/world/lifecycle.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "engine/world/world.h"
 
@@ -26,10 +27,34 @@ inline bool Lifecycle::EnableQuietly(Component& c) {
   return true;
 }
 
+// A component that has woken and started, on an active object: its flag, its
+// hook lists and its OnEnable. Answers whether OnEnable ran. For a component
+// without OnEnable or per-frame hook this is what EnableQuietly does.
+inline bool Lifecycle::EnableStarted(Component& c) {
+  if (!c.enabled_ || c.enabledNotified_ || c.destroyed_) return false;
+  c.enabledNotified_ = true;
+  if (c.hooks_ & kFrameHooks) RegisterHooks(c);
+  if (!(c.hooks_ & kHookOnEnable)) return false;
+  // OnEnable may destroy the component: nothing of it is read after the call.
+  Guarded(c, [&c] { c.OnEnable(); });
+  return true;
+}
+
 inline bool Lifecycle::DisableQuietly(Component& c) {
   if ((c.hooks_ & (kHookOnDisable | kFrameHooks)) || c.routineCount_ > 0) return false;
   c.enabledNotified_ = false;
   return true;
+}
+
+void Lifecycle::LogCallbackException(Component& c) {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    Log::Error(std::string("Exception in ") + std::string(c.TypeName()) + " on '" +
+               (c.owner_ ? c.owner_->GetName() : std::string()) + "': " + e.what());
+  } catch (...) {
+    Log::Error(std::string("Unknown exception in ") + std::string(c.TypeName()));
+  }
 }
 
 // --- Hook lists ---------------------------------------------------------------
@@ -56,10 +81,11 @@ void Lifecycle::RunHooks(HookList list) {
   }
 }
 
-void Lifecycle::RegisterHooks(Component& c) {
-  const uint8_t mask = c.hooks_;
-  for (int i = 0; i < kHookListCount; ++i) {
-    if (!(mask & HookBit(i)) || c.hookSlot_[i] >= 0) continue;
+// Only the lists of the class's own hooks are visited (one, for most).
+inline void Lifecycle::RegisterHooks(Component& c) {
+  for (unsigned mask = c.hooks_ & kFrameHooks; mask != 0; mask &= mask - 1) {
+    const int i = std::countr_zero(mask);
+    if (c.hookSlot_[i] >= 0) continue;
     c.hookSlot_[i] = static_cast<int32_t>(hooks_[i].size());
     hooks_[i].push_back(&c);
   }
@@ -123,17 +149,15 @@ bool Lifecycle::AwakeAndEnable(Component& c) {
 bool Lifecycle::ActivateComponent(Component& c) {
   if (EnableQuietly(c)) return false;
   if (!c.awoken_) return AwakeAndEnable(c);
-  if (!c.enabled_ || c.enabledNotified_ || c.destroyed_ || !c.owner_->activeInHierarchy_) return false;
+  if (!c.owner_->activeInHierarchy_) return false;
+  if (c.started_) return EnableStarted(c);
+  if (!c.enabled_ || c.enabledNotified_ || c.destroyed_) return false;
   c.enabledNotified_ = true;
   if (c.hooks_ & kFrameHooks) RegisterHooks(c);
   bool called = false;
   if (c.hooks_ & kHookOnEnable) {
     // OnEnable may destroy the component (through another object's
     // callback): nothing of it is read after the call unless it lives.
-    if (c.started_) {
-      Guarded(c, [&c] { c.OnEnable(); });
-      return true;
-    }
     const Ref<Component> alive(&c);
     Guarded(c, [&c] { c.OnEnable(); });
     if (!alive) return true;
@@ -196,6 +220,10 @@ void Lifecycle::RefreshActive(SceneObject& object) {
       return;
     }
   }
+  RefreshByTree(object, active);
+}
+
+void Lifecycle::RefreshByTree(SceneObject& object, bool active) {
   if (active) {
     // Flags first, so that a callback sees the whole subtree as active, then
     // the notifications, parents before children.
@@ -284,7 +312,8 @@ void Lifecycle::ActivateByPlan(SceneObject& root, ActivationPlan& plan) {
   ++plan.walks;
   for (Object* entry : plan.components()) {
     Component& c = *static_cast<Component*>(entry);
-    if (!c.owner_->activeInHierarchy_ || EnableQuietly(c) || !AwakeAndEnable(c)) continue;
+    if (!c.owner_->activeInHierarchy_) continue;
+    if (!(c.awoken_ && c.started_ ? EnableStarted(c) : AwakeAndEnable(c))) continue;
     if (!detail::ResolveRef(alive)) return;  // the plan went with the object
     if (root.structureVersion_ != structure) {
       --plan.walks;

@@ -43,11 +43,9 @@ class Lifecycle {
     inCallback_ = &c;
     try {
       call();
-    } catch (const std::exception& e) {
-      Log::Error(std::string("Exception in ") + std::string(c.TypeName()) + " on '" +
-                 (c.owner_ ? c.owner_->GetName() : std::string()) + "': " + e.what());
     } catch (...) {
-      Log::Error(std::string("Unknown exception in ") + std::string(c.TypeName()));
+      // Out of line, so that the call itself stays a short frame.
+      LogCallbackException(c);
     }
     inCallback_ = outer;
   }
@@ -84,14 +82,19 @@ class Lifecycle {
   void Clear();
 
  private:
+  // Logs the exception being handled as thrown by a callback of `c`.
+  [[gnu::cold, gnu::noinline]] static void LogCallbackException(Component& c);
   void MarkInactive(SceneObject& object);
   void NotifyDeactivated(SceneObject& object);
   // The same walks over a plan that is current for `root`.
-  static void Record(ActivationPlan& plan, SceneObject& root);
+  [[gnu::noinline]] static void Record(ActivationPlan& plan, SceneObject& root);
+  // RefreshActive for an object without a current plan: the tree walks.
+  [[gnu::noinline]] void RefreshByTree(SceneObject& object, bool active);
   void ActivateByPlan(SceneObject& root, ActivationPlan& plan);
   void DeactivateByPlan(SceneObject& root, ActivationPlan& plan);
   bool AwakeAndEnable(Component& c);
   static bool EnableQuietly(Component& c);
+  bool EnableStarted(Component& c);
   static bool DisableQuietly(Component& c);
   void QueueStart(Component& c);
   void RegisterHooks(Component& c);
