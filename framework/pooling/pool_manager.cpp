@@ -5,19 +5,20 @@
 namespace Quillon::Pooling {
 namespace {
 PoolRegistry& Registry() { return engine::World::Current().Service<PoolRegistry>(); }
+
+Pool* Registered(const Poolable& poolableTemplate) {
+  PoolRegistry::Entry* entry = Registry().Find(poolableTemplate.GetInstanceId());
+  return entry ? entry->pool.get() : nullptr;
+}
 }  // namespace
 
-Pool* PoolManager::Find(const Poolable& poolableTemplate) {
-  PoolRegistry& registry = Registry();
-  auto it = registry.pools.find(poolableTemplate.GetInstanceId());
-  return it == registry.pools.end() ? nullptr : it->second.pool.get();
-}
+Pool* PoolManager::Find(const Poolable& poolableTemplate) { return Registered(poolableTemplate); }
 
 bool PoolManager::Register(Pool& pool) {
   Poolable* poolableTemplate = pool.poolableTemplate.get();
   if (!poolableTemplate) return false;
   const engine::InstanceId key = poolableTemplate->GetInstanceId();
-  auto [it, added] = Registry().pools.try_emplace(key, PoolRegistry::Entry{pool, pool.GetInstanceId()});
+  const bool added = Registry().Add(key, PoolRegistry::Entry{pool, pool.GetInstanceId()});
   if (added) pool.registeredTemplate_ = key;
   return added;
 }
@@ -25,13 +26,17 @@ bool PoolManager::Register(Pool& pool) {
 void PoolManager::DeRegister(Pool& pool) {
   if (pool.registeredTemplate_ == 0) return;
   PoolRegistry& registry = Registry();
-  auto it = registry.pools.find(pool.registeredTemplate_);
-  if (it != registry.pools.end() && it->second.poolId == pool.GetInstanceId()) registry.pools.erase(it);
+  PoolRegistry::Entry* entry = registry.Find(pool.registeredTemplate_);
+  if (entry && entry->poolId == pool.GetInstanceId()) registry.Remove(pool.registeredTemplate_);
   pool.registeredTemplate_ = 0;
 }
 
 Pool& PoolManager::GetPool(Poolable& poolableTemplate) {
-  if (Pool* found = Find(poolableTemplate)) return *found;
+  if (Pool* found = Registered(poolableTemplate)) return *found;
+  return FindOrMakePool(poolableTemplate);
+}
+
+Pool& PoolManager::FindOrMakePool(Poolable& poolableTemplate) {
   engine::World& world = engine::World::Current();
   for (Pool* placed : world.objects().FindObjectsOfType<Pool>())
     if (placed->poolableTemplate && !Find(*placed->poolableTemplate)) placed->Initialize();

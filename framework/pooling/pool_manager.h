@@ -24,7 +24,31 @@ class PoolRegistry {
     engine::Ref<Pool> pool;
     engine::InstanceId poolId;
   };
-  std::unordered_map<engine::InstanceId, Entry> pools;
+
+  // The entry of a template, or none. A run spawns the same template many
+  // times in a row: the last entry found answers again without hashing
+  // (entries of an unordered map keep their place until erased).
+  Entry* Find(engine::InstanceId templateId) {
+    if (templateId == lastTemplate_ && lastEntry_) return lastEntry_;
+    auto it = pools_.find(templateId);
+    if (it == pools_.end()) return nullptr;
+    lastTemplate_ = templateId;
+    lastEntry_ = &it->second;
+    return lastEntry_;
+  }
+  // False when the template already has an entry.
+  bool Add(engine::InstanceId templateId, Entry entry) {
+    return pools_.try_emplace(templateId, entry).second;
+  }
+  void Remove(engine::InstanceId templateId) {
+    if (templateId == lastTemplate_) lastEntry_ = nullptr;
+    pools_.erase(templateId);
+  }
+
+ private:
+  std::unordered_map<engine::InstanceId, Entry> pools_;
+  engine::InstanceId lastTemplate_ = 0;
+  Entry* lastEntry_ = nullptr;
 };
 
 class PoolManager {
@@ -54,6 +78,10 @@ class PoolManager {
 
   // The registered pool of a template, or none (no scene search).
   static Pool* Find(const Poolable& poolableTemplate);
+
+ private:
+  // GetPool past the registry: the scenes' pools, else a new one.
+  [[gnu::noinline]] static Pool& FindOrMakePool(Poolable& poolableTemplate);
 };
 
 }  // namespace Quillon::Pooling

@@ -230,6 +230,28 @@ TEST(PoolManager, DuplicatePoolIsDestroyedAndLeavesTheFirstRegistered) {
   EXPECT_EQ(PoolManager::Find(*tile.poolable), nullptr);
 }
 
+// Look-ups alternate between templates and outlive the pools they found: each
+// answers the template's current pool, never one found for another template
+// or one that has gone.
+TEST(PoolManager, LookUpsFollowTemplatesAndPoolsThatComeAndGo) {
+  HeadlessWorld h;
+  TileTemplate tile(h.world());
+  TileTemplate gem(h.world(), nullptr, "Gem");
+  Pool& tiles = MakePool(h.world(), *tile.poolable, 1, 1);
+  Pool& gems = MakePool(h.world(), *gem.poolable, 1, 1, Pool::HideMode::DISABLE, "Gems");
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(PoolManager::Find(*tile.poolable), &tiles);
+    EXPECT_EQ(PoolManager::Find(*gem.poolable), &gems);
+  }
+  EXPECT_EQ(PoolManager::Find(*tile.poolable), &tiles);
+  h->objects().DestroyImmediate(tiles.gameObject());
+  EXPECT_EQ(PoolManager::Find(*tile.poolable), nullptr);
+  Pool& again = MakePool(h.world(), *tile.poolable, 1, 1, Pool::HideMode::DISABLE, "Tiles again");
+  EXPECT_EQ(PoolManager::Find(*tile.poolable), &again);
+  EXPECT_EQ(PoolManager::Spawn(*tile.poolable)->pool(), &again);
+  EXPECT_EQ(PoolManager::Find(*gem.poolable), &gems);
+}
+
 TEST(PoolManager, EachWorldHasItsOwnPools) {
   auto a = std::make_unique<HeadlessWorld>();
   TileTemplate tile(a->world());
