@@ -307,7 +307,8 @@ void Reader::ReadReactions(ReactionList& list, const json& j, const std::string&
 
 // One entry of a list of typed records: the name of a registered record type
 // derived from the list's record type, or {"type": name, field: value, ...}.
-// The values pass makes the record; both passes write its fields.
+// The values pass makes (and checks) the record; the references pass only
+// looks its type up again. Both passes write its fields.
 void Reader::WriteTypedRecord(const FieldInfo& field, void* owner, size_t index, const json& entry,
                               const std::string& path, const std::string& what, Pass pass) {
   const json* typeJson = entry.is_object() ? Find(entry, "type") : &entry;
@@ -316,13 +317,20 @@ void Reader::WriteTypedRecord(const FieldInfo& field, void* owner, size_t index,
   const std::string typePath = entry.is_object() ? JoinPath(path, "type") : path;
   const std::string& name = ParseString(*typeJson, typePath, what);
   std::string error;
-  TypeRegistry::MadeRecord made = types_.MakeRecord(name, *field.record, error);
-  if (!made.record) Fail(typePath, what + ": " + error);
-  if (pass == Pass::Values) field.append(owner, std::move(made.record), made.asBase);
+  const TypeInfo* type = nullptr;
+  if (pass == Pass::Values) {
+    TypeRegistry::MadeRecord made = types_.MakeRecord(name, *field.record, error);
+    if (!made.record) Fail(typePath, what + ": " + error);
+    field.append(owner, std::move(made.record), made.asBase);
+    type = made.type;
+  } else {
+    type = types_.Find(name, &error);
+    if (!type) Fail(typePath, what + ": " + error);
+  }
   if (!entry.is_object()) return;
   json fields = entry;
   fields.erase("type");
-  WriteFields(*made.type, field.element(owner, index), fields, path, pass);
+  WriteFields(*type, field.element(owner, index), fields, path, pass);
 }
 
 void Reader::WriteFields(const TypeInfo& type, void* self, const json& fields, const std::string& path,
