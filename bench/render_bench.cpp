@@ -10,6 +10,10 @@
 //   triangles         triangles the camera passes submit (the interface's not counted)
 //   shadow_triangles  triangles the shadow map's pass submits
 //   allocs_per_frame  heap allocations of the world's update plus the render
+//   gather_ms, shadow_ms, cameras_ms, overlays_ms, resolve_ms
+//                     submit_ms by pass: the scene's gathering and upload, the
+//                     shadow map, the camera passes (clear, sky, draws, their
+//                     canvases), the overlay canvases, the multisample resolve
 //   fps               whole frames per second, waiting for the GPU (on the
 //                     software renderer when there is no GPU)
 // Goals: submit_ms ≤ 1, draw_calls ≤ 40, allocs_per_frame = 0.
@@ -178,6 +182,7 @@ void BuildRunScene(HeadlessWorld& h) {
 
 struct Frames {
   double submitSeconds = 0;
+  double gatherMs = 0, shadowMs = 0, camerasMs = 0, overlaysMs = 0, resolveMs = 0;  // sums
   double wallSeconds = 0;
   uint64_t allocations = 0;
   int drawCalls = 0;
@@ -204,6 +209,12 @@ void RunFrames(HeadlessWorld& h, RenderTarget& target, int count, Frames* measur
     measure->wallSeconds += std::chrono::duration<double>(finished - start).count();
     measure->allocations += allocationsAfter - allocationsBefore;
     measure->drawCalls = renderer.drawCalls();
+    const SceneRenderStats& stats = renderer.scene().stats();
+    measure->gatherMs += stats.gatherMs;
+    measure->shadowMs += stats.shadowMs;
+    measure->camerasMs += stats.camerasMs;
+    measure->overlaysMs += renderer.overlaysMs();
+    measure->resolveMs += renderer.resolveMs();
     measure->triangles = renderer.scene().stats().triangles;
     measure->shadowTriangles = renderer.scene().stats().shadowTriangles;
   }
@@ -211,6 +222,11 @@ void RunFrames(HeadlessWorld& h, RenderTarget& target, int count, Frames* measur
 
 void Report(benchmark::State& state, const Frames& total, int frames) {
   state.counters["submit_ms"] = total.submitSeconds * 1000 / frames;
+  state.counters["gather_ms"] = total.gatherMs / frames;
+  state.counters["shadow_ms"] = total.shadowMs / frames;
+  state.counters["cameras_ms"] = total.camerasMs / frames;
+  state.counters["overlays_ms"] = total.overlaysMs / frames;
+  state.counters["resolve_ms"] = total.resolveMs / frames;
   state.counters["draw_calls"] = total.drawCalls;
   state.counters["triangles"] = total.triangles;
   state.counters["shadow_triangles"] = total.shadowTriangles;

@@ -1,6 +1,7 @@
 #include "engine/graphics/frame_renderer.h"
 
 #include "engine/render/render_target.h"
+#include "engine/time/thread_cpu_time.h"
 #include "engine/ui/canvas_renderer.h"
 #include "engine/world/world.h"
 
@@ -12,8 +13,12 @@ FrameRenderer::FrameRenderer(World& world)
 void FrameRenderer::Render(RenderTarget& target) {
   canvases_.BeginFrame();
   scene_.Render(target, this);
+  const double overlaysStart = ThreadCpuSeconds();
   canvases_.DrawOverlays(target);
+  const double resolveStart = ThreadCpuSeconds();
   target.Resolve();
+  overlaysMs_ = (resolveStart - overlaysStart) * 1000;
+  resolveMs_ = (ThreadCpuSeconds() - resolveStart) * 1000;
   drawCalls_ = scene_.stats().drawCalls + canvases_.drawCalls();
 }
 

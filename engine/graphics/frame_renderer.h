@@ -32,6 +32,10 @@ class FrameRenderer final : public CameraPassListener {
   void Render(RenderTarget& target);
   // GL draw calls of the last Render (scene and interface).
   int drawCalls() const { return drawCalls_; }
+  // Processor time (milliseconds) of the last Render's overlay canvases and
+  // of the target's resolve; the scene's passes are in scene().stats().
+  double overlaysMs() const { return overlaysMs_; }
+  double resolveMs() const { return resolveMs_; }
   SceneRenderer& scene() { return scene_; }
   CanvasRenderer& canvases() { return canvases_; }
 
@@ -47,6 +51,8 @@ class FrameRenderer final : public CameraPassListener {
   FrameTimes average_;
   bool haveTimes_ = false;
   int drawCalls_ = 0;
+  double overlaysMs_ = 0;
+  double resolveMs_ = 0;
 };
 
 }  // namespace engine

@@ -24,6 +24,7 @@
 #include "engine/render/shader_sources.h"
 #include "engine/render/surface.h"
 #include "engine/scene/scene_object.h"
+#include "engine/time/thread_cpu_time.h"
 #include "engine/world/world.h"
 
 namespace engine {
@@ -563,6 +564,7 @@ void SceneRenderer::Render(RenderTarget& target, CameraPassListener* listener) {
   // the scene right after the update finds it still in the caches (after a
   // software renderer's binning it would not be), and one upload serves
   // every pass.
+  const double gatherStart = ThreadCpuSeconds();
   gpu.items.clear();
   gpu.upload.clear();
   gpu.views.clear();
@@ -587,6 +589,8 @@ void SceneRenderer::Render(RenderTarget& target, CameraPassListener* listener) {
     gpu.cameraItemEnd.push_back(gpu.items.size());
   }
   gpu.UploadInstances();
+  const double shadowStart = ThreadCpuSeconds();
+  stats_.gatherMs = (shadowStart - gatherStart) * 1000;
 
   gpu.shadowValid = false;
   if (shadows) {
@@ -597,18 +601,32 @@ void SceneRenderer::Render(RenderTarget& target, CameraPassListener* listener) {
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_CULL_FACE);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(2.0f, 4.0f);
+    // A closed mesh's surface nearest the light faces it, so the faces
+    // turned away from the light leave the map as it is: they are culled,
+    // as in the camera passes, for single-sided surfaces (a software
+    // renderer then bins about half the triangles). The light's view does
+    // not mirror the world as a camera's does: front faces reach the map
+    // counter-clockwise.
+    glFrontFace(GL_CCW);
     glUseProgram(gpu.shadowProgram.id());
     glUniformMatrix4fv(gpu.shadowViewProjection, 1, GL_FALSE, glm::value_ptr(lightMatrix));
+    int boundTwoSided = -1;
     for (size_t i = 0; i < shadowItemEnd;) {
+      const DrawItem& item = gpu.items[i];
       size_t j = i + 1;
-      while (j < shadowItemEnd && gpu.items[j].mesh == gpu.items[i].mesh &&
+      while (j < shadowItemEnd && gpu.items[j].mesh == item.mesh &&
+             gpu.items[j].surface.twoSided == item.surface.twoSided &&
              gpu.items[j].first == gpu.items[j - 1].first + gpu.items[j - 1].count)
         ++j;
       uint32_t count = 0;
       for (size_t k = i; k < j; ++k) count += gpu.items[k].count;
+      if (static_cast<int>(item.surface.twoSided) != boundTwoSided) {
+        if (item.surface.twoSided) glDisable(GL_CULL_FACE);
+        else glEnable(GL_CULL_FACE);
+        boundTwoSided = item.surface.twoSided;
+      }
       gpu.BindInstances(*gpu.items[i].mesh, gpu.items[i].first);
       glDrawElementsInstanced(GL_TRIANGLES, gpu.items[i].mesh->indexCount, GL_UNSIGNED_INT, nullptr,
                               static_cast<GLsizei>(count));
@@ -617,6 +635,7 @@ void SceneRenderer::Render(RenderTarget& target, CameraPassListener* listener) {
       i = j;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_CULL_FACE);
     const glm::mat4 bias =
         glm::translate(glm::mat4(1), Vector3(0.5f)) * glm::scale(glm::mat4(1), Vector3(0.5f));
     gpu.shadowMatrix = bias * lightMatrix;
@@ -628,6 +647,8 @@ void SceneRenderer::Render(RenderTarget& target, CameraPassListener* listener) {
   // switch of framebuffer between its clear and its draws would make the
   // driver run the clear on its own (a software renderer wakes its threads
   // for it; a tiling GPU stores the cleared target and loads it again).
+  const double camerasStart = ThreadCpuSeconds();
+  stats_.shadowMs = (camerasStart - shadowStart) * 1000;
   ClearTarget(target);
 
   const Color ambient = LinearColor(settings.ambientLight);
@@ -762,6 +783,7 @@ void SceneRenderer::Render(RenderTarget& target, CameraPassListener* listener) {
   }
   glDisable(GL_SCISSOR_TEST);
   glViewport(0, 0, target.width(), target.height());
+  stats_.camerasMs = (ThreadCpuSeconds() - camerasStart) * 1000;
 }
 
 }  // namespace engine

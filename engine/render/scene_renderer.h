@@ -60,6 +60,13 @@ struct SceneRenderStats {
   int shadowTriangles = 0;  // the shadow map
   int cameras = 0;
   bool shadowMap = false;
+  // Processor time of the submitting thread (milliseconds) in the frame's
+  // gathering and upload, the shadow map's pass, and the camera passes (the
+  // target's clear, sky, draws and each camera's canvases). A software
+  // renderer's vertex work and binning fall in the pass that issues them.
+  double gatherMs = 0;
+  double shadowMs = 0;
+  double camerasMs = 0;
 };
 
 class SceneRenderer {

@@ -15,15 +15,15 @@ layout(location = 8) in vec4 i_emission;  // w: receives shadows
 layout(location = 9) in vec4 i_uvRect;    // xy scale, zw offset
 
 uniform mat4 u_viewProjection;
-uniform mat4 u_shadowMatrix;
-uniform float u_shadowNormalOffset;  // world units: keeps lit faces clear of their own shadow
 
+// Few values cross to the fragments, and the per-instance ones flat: a
+// software renderer sets up every interpolated value of every triangle in
+// the submitting thread. The shadow-map position is found per fragment.
 out vec3 v_worldPosition;
 out vec3 v_normal;
 out vec2 v_uv;
-out vec4 v_color;
-out vec4 v_emission;
-out vec4 v_shadowPosition;
+flat out vec4 v_color;
+flat out vec4 v_emission;
 
 void main() {
   mat4 model = mat4(i_model0, i_model1, i_model2, i_model3);
@@ -38,7 +38,6 @@ void main() {
   v_uv = a_uv * i_uvRect.xy + i_uvRect.zw;
   v_color = i_color;
   v_emission = i_emission;
-  v_shadowPosition = u_shadowMatrix * (world + vec4(normalize(v_normal) * u_shadowNormalOffset, 0.0));
   gl_Position = u_viewProjection * world;
 }
 )";
@@ -48,12 +47,13 @@ const char* const kSceneFragment = R"(
 in vec3 v_worldPosition;
 in vec3 v_normal;
 in vec2 v_uv;
-in vec4 v_color;
-in vec4 v_emission;
-in vec4 v_shadowPosition;
+flat in vec4 v_color;
+flat in vec4 v_emission;
 
 uniform sampler2D u_mainTex;
 uniform sampler2DShadow u_shadowMap;
+uniform mat4 u_shadowMatrix;
+uniform float u_shadowNormalOffset;  // world units: keeps lit faces clear of their own shadow
 uniform int u_lit;
 uniform int u_alphaMode;  // 0 opaque, 1 cut-out, 2 blended
 uniform float u_cutoff;
@@ -73,8 +73,9 @@ uniform vec3 u_fogColor;
 
 layout(location = 0) out vec4 o_color;
 
-float Shadow() {
-  vec3 p = v_shadowPosition.xyz / v_shadowPosition.w;
+float Shadow(vec3 normal) {
+  vec4 s = u_shadowMatrix * vec4(v_worldPosition + normal * u_shadowNormalOffset, 1.0);
+  vec3 p = s.xyz / s.w;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   float lit = 0.0;
   for (int y = -1; y <= 1; ++y)
@@ -88,8 +89,8 @@ void main() {
   if (u_alphaMode == 1 && albedo.a < u_cutoff) discard;
   vec3 color = albedo.rgb;
   if (u_lit != 0) {
-    vec3 n = normalize(v_normal);
-    if (!gl_FrontFacing) n = -n;
+    vec3 surfaceNormal = normalize(v_normal);
+    vec3 n = gl_FrontFacing ? surfaceNormal : -surfaceNormal;
     vec3 toEye = normalize(u_cameraPosition - v_worldPosition);
     float shininess = exp2(10.0 * u_glossiness + 1.0);
     vec3 light = u_ambient;
@@ -112,7 +113,7 @@ void main() {
           attenuation *= smoothstep(u_lightSpot[i].w, mix(u_lightSpot[i].w, 1.0, 0.25), c);
         }
       }
-      if (i == u_shadowLight && v_emission.w > 0.5) attenuation *= Shadow();
+      if (i == u_shadowLight && v_emission.w > 0.5) attenuation *= Shadow(surfaceNormal);
       float diffuse = max(dot(n, toLight), 0.0);
       vec3 h = normalize(toLight + toEye);
       float s = diffuse > 0.0 ? pow(max(dot(n, h), 0.0), shininess) * u_glossiness : 0.0;

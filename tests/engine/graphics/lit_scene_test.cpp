@@ -230,3 +230,40 @@ TEST_F(LitSceneTest, SmallRoundPrimitivesDrawWithFewerTriangles) {
 }
 
 }  // namespace
+
+// A single-sided surface casts its shadow from the side it shows, as it is
+// drawn: a square facing the sun shades the ground, one turned away does
+// not (the sun's map holds the faces turned towards it).
+TEST_F(LitSceneTest, SingleSidedSurfacesCastFromTheirFrontOnly) {
+  constexpr int kWidth = 320, kHeight = 240;
+  auto brightness = [](const RgbaImage& image, Vector3 screen) {
+    const int x = static_cast<int>(screen.x), y = kHeight - 1 - static_cast<int>(screen.y);
+    const uint8_t* p = &image.pixels[(static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 4];
+    return p[0] + p[1] + p[2];
+  };
+  for (bool facingSun : {true, false}) {
+    SCOPED_TRACE(facingSun ? "facing the sun" : "turned away");
+    HeadlessWorld w;
+    Camera& camera = AddCamera(w, {0, 8, 0}, {90, 0, 0});
+    camera.clearFlags = CameraClearFlags::SolidColor;
+    SceneObject& sun = w.CreateObject("Sun");
+    sun.transform().SetEulerAngles({45, 0, 0});
+    Light& light = sun.AddComponent<Light>();
+    light.type = LightType::Directional;
+    light.shadows = LightShadows::Hard;
+    light.shadowStrength = 1;
+    Primitive(PrimitiveType::Plane, {0, 0, 0}, {2, 1, 2}, Lit({0.6f, 0.6f, 0.6f, 1}, 0));
+    // The quad faces −Z; a quarter turn about X points it up, towards the sun.
+    Primitive(PrimitiveType::Quad, {0, 1.5f, 0}, Vector3(1), Lit(Color::White(), 0))
+        .transform()
+        .SetEulerAngles({facingSun ? 90.f : -90.f, 0, 0});
+    w.Step();
+    const RgbaImage image = RenderFrame(w.world(), kWidth, kHeight);
+    const Vector2 size(kWidth, kHeight);
+    // The sun shines along +Z at 45°: the shadow falls 1.5 further on.
+    const int shaded = brightness(image, camera.WorldToScreenPoint({0, 0, 1.5f}, size));
+    const int open = brightness(image, camera.WorldToScreenPoint({0, 0, -2.5f}, size));
+    if (facingSun) EXPECT_LT(shaded, open * 3 / 4);
+    else EXPECT_EQ(shaded, open);
+  }
+}
