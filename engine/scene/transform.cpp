@@ -1,6 +1,7 @@
 #include "engine/scene/transform.h"
 
 #include <algorithm>
+#include <cstring>
 
 #define GLM_ENABLE_EXPERIMENTAL
 #include <glm/gtc/matrix_transform.hpp>
@@ -15,6 +16,15 @@ Quaternion FromEulerDegrees(const Vector3& d) {
   Vector3 r = glm::radians(d);
   return glm::angleAxis(r.y, Vector3(0, 1, 0)) * glm::angleAxis(r.x, Vector3(1, 0, 0)) *
          glm::angleAxis(r.z, Vector3(0, 0, 1));
+}
+// Bit for bit, so a few loads and compares. A rotation or scale that only
+// reads as the identity (a -0 component) takes the general path, which places
+// the same.
+bool StoredAsIdentity(const Quaternion& rotation, const Vector3& scale) {
+  static const Quaternion kIdentity(1, 0, 0, 0);
+  static const Vector3 kOne(1);
+  return std::memcmp(&rotation, &kIdentity, sizeof rotation) == 0 &&
+         std::memcmp(&scale, &kOne, sizeof scale) == 0;
 }
 Vector3 ToEulerDegrees(const Quaternion& q) {
   glm::mat4 m = glm::mat4_cast(q);
@@ -85,7 +95,7 @@ void Transform::SetPositionAndRotation(const Vector3& world, const Quaternion& r
   } else if (!p->parent()) {
     // Under a root (a pool, a spawn parent), most often one that neither
     // rotates nor scales; otherwise one inverse serves both.
-    if (p->localRotation_ == Quaternion(1, 0, 0, 0) && p->localScale_ == Vector3(1)) {
+    if (StoredAsIdentity(p->localRotation_, p->localScale_)) {
       localPosition_ = world - p->localPosition_;
       localRotation_ = rotation;
       Touch();

@@ -304,8 +304,9 @@ void Lifecycle::ActivateByPlan(SceneObject& root, ActivationPlan& plan) {
   const std::span<Object* const> objects = plan.objects();
   root.activeInHierarchy_ = true;
   for (size_t i = 1; i < objects.size(); ++i) {
+    // Below the root, so it has a parent (the plan is current).
     SceneObject& o = *static_cast<SceneObject*>(objects[i]);
-    o.activeInHierarchy_ = o.ComputeActiveInHierarchy();
+    o.activeInHierarchy_ = o.activeSelf_ && !o.destroying_ && o.parent_->activeInHierarchy_;
   }
   const detail::RefKey alive = plan.root;
   const uint32_t structure = plan.structure;

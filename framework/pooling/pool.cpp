@@ -76,30 +76,33 @@ void Pool::Hide(Poolable& copy) const {
 Poolable* Pool::Spawn(std::optional<engine::Vector3> position, std::optional<engine::Quaternion> rotation,
                       bool setActive) {
   if (loadDynamic && !populated) Populate();
-  for (;;) {
-    if (pool.empty()) {
-      if (TotalPoolableCount() >= maxSize) {
-        engine::Log::Error("Pool attached to " + Name() +
-                           " has reached its max size and is still trying to spawn");
-        return nullptr;
-      }
-      if (debug)
-        engine::Log::Warning("Had to create poolable object in pool " + Name() +
-                             " as there was not enough in the pool to take");
-      NewPoolable(true);
-      continue;
-    }
-    Poolable* copy = pool.back().get();
+  Poolable* copy = nullptr;
+  while (!copy && !pool.empty()) {
+    copy = pool.back().get();  // none: destroyed elsewhere while idle, dropped
     pool.pop_back();
-    if (!copy) continue;  // destroyed elsewhere while idle: dropped
-    // Shown before it is placed: enabling code sees the idle placement.
-    copy->gameObject().SetActive(setActive);
-    if (position && rotation) copy->Spawn(*this, *position, *rotation);
-    else copy->Spawn(*this);
-    ++spawnedCount;
-    maxSpawnedCount = std::max(maxSpawnedCount, spawnedCount);
-    return copy;
   }
+  if (!copy && !(copy = MakeForSpawn())) return nullptr;
+  // Shown before it is placed: enabling code sees the idle placement.
+  copy->gameObject().SetActive(setActive);
+  if (position && rotation) copy->Spawn(*this, *position, *rotation);
+  else copy->Spawn(*this);
+  ++spawnedCount;
+  maxSpawnedCount = std::max(maxSpawnedCount, spawnedCount);
+  return copy;
+}
+
+Poolable* Pool::MakeForSpawn() {
+  if (TotalPoolableCount() >= maxSize) {
+    engine::Log::Error("Pool attached to " + Name() +
+                       " has reached its max size and is still trying to spawn");
+    return nullptr;
+  }
+  if (debug)
+    engine::Log::Warning("Had to create poolable object in pool " + Name() +
+                         " as there was not enough in the pool to take");
+  Poolable& made = NewPoolable(true);
+  pool.pop_back();
+  return &made;
 }
 
 void Pool::KillPoolable(Poolable* poolable) {

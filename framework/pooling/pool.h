@@ -101,6 +101,8 @@ class Pool : public engine::ComponentOf<Pool, FastBehaviour> {
  private:
   void Populate();
   Poolable& NewPoolable(bool active);
+  // A copy made for a spawn from an empty stack, or none at the size limit.
+  [[gnu::noinline]] Poolable* MakeForSpawn();
   void Hide(Poolable& copy) const;
   void CheckPoolSize();
   const std::string& Name() const { return gameObject().GetName(); }
