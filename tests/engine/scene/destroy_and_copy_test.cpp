@@ -217,6 +217,10 @@ TEST(Transform, ReparentingKeepsWorldPlacementOrLocal) {
 TEST(Transform, PositionAndRotationAtOnceMatchTheTwoSteps) {
   HeadlessWorld h;
   SceneObject& plain = h.CreateObject("Plain");
+  // Reads as the identity, but not bit for bit.
+  SceneObject& signedZeros = h.CreateObject("Signed zeros");
+  signedZeros.transform().SetPosition({0, 5, 0});
+  signedZeros.transform().SetLocalRotation(Quaternion(1, -0.0f, 0, -0.0f));
   SceneObject& turned = h.CreateObject("Turned");
   turned.transform().SetPosition({10, 0, -4});
   turned.transform().SetLocalScale({2, 1, 0.5f});
@@ -227,7 +231,7 @@ TEST(Transform, PositionAndRotationAtOnceMatchTheTwoSteps) {
   inner.transform().SetLocalEulerAngles({45, 0, 0});
   const Vector3 position{1, 2, 3};
   const Quaternion rotation = glm::angleAxis(0.7f, glm::normalize(Vector3(1, 2, 0)));
-  for (SceneObject* parent : {static_cast<SceneObject*>(nullptr), &plain, &turned, &inner}) {
+  for (SceneObject* parent : {static_cast<SceneObject*>(nullptr), &plain, &signedZeros, &turned, &inner}) {
     SCOPED_TRACE(parent ? parent->GetName() : "no parent");
     SceneObject& twoSteps = h.CreateObject("Two");
     SceneObject& oneStep = h.CreateObject("One");
