@@ -56,13 +56,15 @@ void RunScreens::Awake() {
 
   SceneObject& hud = AddLayer(canvas, "Run Screen");
   hud_ = &hud;
-  score_ = &AddLabel(hud, "Score", {0.5f, 1}, {0, -70}, {300, 80}, "", 56, kInk);
-  SceneObject& track = AddElement(hud, "Completion Track", {0.5f, 1}, {0, -130}, {kBarWidth, 12});
+  // Each element hangs from its top edge (pivot = anchor): the score's box
+  // ends above the track, so the digits never run into the bar.
+  score_ = &AddLabel(hud, "Score", {0.5f, 1}, {0, -40}, {300, 80}, "", 56, kInk);
+  SceneObject& track = AddElement(hud, "Completion Track", {0.5f, 1}, {0, -122}, {kBarWidth, 12});
   track.AddComponent<engine::Image>().color = {1, 1, 1, 0.25f};
   SceneObject& bar = AddElement(track, "Completion Bar", {0, 0.5f}, {0, 0}, {0, 12});
   completionBar_ = &bar.AddComponent<engine::Image>();
   completionBar_->color = {1, 0.86f, 0.30f, 1};
-  completion_ = &AddLabel(hud, "Completion", {0.5f, 1}, {0, -160}, {300, 36}, "", 22, kSoftInk);
+  completion_ = &AddLabel(hud, "Completion", {0.5f, 1}, {0, -142}, {300, 36}, "", 22, kSoftInk);
 
   SceneObject& end = AddLayer(canvas, "End Screen");
   end_ = &end;
