@@ -16,20 +16,10 @@ static_assert(HookBit(static_cast<int>(HookList::FixedUpdate)) == kHookFixedUpda
               HookBit(static_cast<int>(HookList::LateUpdate)) == kHookLateUpdate);
 }  // namespace
 
-// Most components of an object shown and hidden again have woken and started
-// and have no OnEnable, OnDisable, per-frame hook or routine: enabling or
-// disabling them is setting their flag. Both answer whether that was all
-// there was to do (no callback ran); the walks and ActivateComponent /
-// DeactivateComponent call them first.
-inline bool Lifecycle::EnableQuietly(Component& c) {
-  if (!c.awoken_ || !c.started_ || (c.hooks_ & (kHookOnEnable | kFrameHooks))) return false;
-  if (c.enabled_ && !c.destroyed_ && c.owner_->activeInHierarchy_) c.enabledNotified_ = true;
-  return true;
-}
-
 // A component that has woken and started, on an active object: its flag, its
-// hook lists and its OnEnable. Answers whether OnEnable ran. For a component
-// without OnEnable or per-frame hook this is what EnableQuietly does.
+// hook lists and its OnEnable. Answers whether OnEnable ran. Most components
+// of an object shown and hidden again have no OnEnable and no per-frame hook:
+// for them this is setting the flag.
 inline bool Lifecycle::EnableStarted(Component& c) {
   if (!c.enabled_ || c.enabledNotified_ || c.destroyed_) return false;
   c.enabledNotified_ = true;
@@ -40,6 +30,9 @@ inline bool Lifecycle::EnableStarted(Component& c) {
   return true;
 }
 
+// A component without OnDisable, per-frame hook or running routine is
+// disabled by its flag alone. Answers whether that was all there was to do
+// (no callback ran); the plan walk and DeactivateComponent call it first.
 inline bool Lifecycle::DisableQuietly(Component& c) {
   if ((c.hooks_ & (kHookOnDisable | kFrameHooks)) || c.routineCount_ > 0) return false;
   c.enabledNotified_ = false;
@@ -147,7 +140,6 @@ bool Lifecycle::AwakeAndEnable(Component& c) {
 }
 
 bool Lifecycle::ActivateComponent(Component& c) {
-  if (EnableQuietly(c)) return false;
   if (!c.awoken_) return AwakeAndEnable(c);
   if (!c.owner_->activeInHierarchy_) return false;
   if (c.started_) return EnableStarted(c);
@@ -163,10 +155,8 @@ bool Lifecycle::ActivateComponent(Component& c) {
     if (!alive) return true;
     called = true;
   }
-  if (!c.started_) {
-    if (c.hooks_ & (kHookStart | kHookLateUpdate)) QueueStart(c);
-    else c.started_ = true;
-  }
+  if (c.hooks_ & (kHookStart | kHookLateUpdate)) QueueStart(c);
+  else c.started_ = true;
   return called;
 }
 

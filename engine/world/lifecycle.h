@@ -93,7 +93,6 @@ class Lifecycle {
   void ActivateByPlan(SceneObject& root, ActivationPlan& plan);
   void DeactivateByPlan(SceneObject& root, ActivationPlan& plan);
   bool AwakeAndEnable(Component& c);
-  static bool EnableQuietly(Component& c);
   bool EnableStarted(Component& c);
   static bool DisableQuietly(Component& c);
   void QueueStart(Component& c);
