@@ -5,14 +5,12 @@
 namespace Quillon::Pooling {
 namespace {
 PoolRegistry& Registry() { return engine::World::Current().Service<PoolRegistry>(); }
+}  // namespace
 
-Pool* Registered(const Poolable& poolableTemplate) {
+Pool* PoolManager::Find(const Poolable& poolableTemplate) {
   PoolRegistry::Entry* entry = Registry().Find(poolableTemplate.GetInstanceId());
   return entry ? entry->pool.get() : nullptr;
 }
-}  // namespace
-
-Pool* PoolManager::Find(const Poolable& poolableTemplate) { return Registered(poolableTemplate); }
 
 bool PoolManager::Register(Pool& pool) {
   Poolable* poolableTemplate = pool.poolableTemplate.get();
@@ -32,7 +30,7 @@ void PoolManager::DeRegister(Pool& pool) {
 }
 
 Pool& PoolManager::GetPool(Poolable& poolableTemplate) {
-  if (Pool* found = Registered(poolableTemplate)) return *found;
+  if (Pool* found = Find(poolableTemplate)) return *found;
   return FindOrMakePool(poolableTemplate);
 }
 
