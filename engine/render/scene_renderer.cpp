@@ -436,6 +436,15 @@ void Gather(SceneRenderer::Gpu& gpu, const RenderState& state, const CameraView*
   }
 }
 
+// Back faces culled unless the surface is two-sided; `bound` holds the
+// setting in force (-1: none yet), so a run of like items sets it once.
+void SetCulling(bool twoSided, int& bound) {
+  if (static_cast<int>(twoSided) == bound) return;
+  if (twoSided) glDisable(GL_CULL_FACE);
+  else glEnable(GL_CULL_FACE);
+  bound = twoSided;
+}
+
 void SetBlend(AlphaMode mode) {
   switch (mode) {
     case AlphaMode::Opaque:
@@ -622,16 +631,12 @@ void SceneRenderer::Render(RenderTarget& target, CameraPassListener* listener) {
         ++j;
       uint32_t count = 0;
       for (size_t k = i; k < j; ++k) count += gpu.items[k].count;
-      if (static_cast<int>(item.surface.twoSided) != boundTwoSided) {
-        if (item.surface.twoSided) glDisable(GL_CULL_FACE);
-        else glEnable(GL_CULL_FACE);
-        boundTwoSided = item.surface.twoSided;
-      }
-      gpu.BindInstances(*gpu.items[i].mesh, gpu.items[i].first);
-      glDrawElementsInstanced(GL_TRIANGLES, gpu.items[i].mesh->indexCount, GL_UNSIGNED_INT, nullptr,
+      SetCulling(item.surface.twoSided, boundTwoSided);
+      gpu.BindInstances(*item.mesh, item.first);
+      glDrawElementsInstanced(GL_TRIANGLES, item.mesh->indexCount, GL_UNSIGNED_INT, nullptr,
                               static_cast<GLsizei>(count));
       ++stats_.drawCalls;
-      stats_.shadowTriangles += static_cast<int>(count) * gpu.items[i].mesh->indexCount / 3;
+      stats_.shadowTriangles += static_cast<int>(count) * item.mesh->indexCount / 3;
       i = j;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
@@ -758,11 +763,7 @@ void SceneRenderer::Render(RenderTarget& target, CameraPassListener* listener) {
         SetBlend(item.surface.alpha);
         boundAlpha = static_cast<int>(item.surface.alpha);
       }
-      if (static_cast<int>(item.surface.twoSided) != boundTwoSided) {
-        if (item.surface.twoSided) glDisable(GL_CULL_FACE);
-        else glEnable(GL_CULL_FACE);
-        boundTwoSided = item.surface.twoSided;
-      }
+      SetCulling(item.surface.twoSided, boundTwoSided);
       if (item.texture != boundTexture) {
         glBindTexture(GL_TEXTURE_2D, item.texture);
         boundTexture = item.texture;
