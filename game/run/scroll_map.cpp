@@ -1,7 +1,11 @@
 #include "game/run/scroll_map.h"
 
+#include <algorithm>
+
+#include "engine/input/input.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/time/time.h"
+#include "engine/world/world.h"
 #include "framework/core/points.h"
 #include "game/calibration/latency_calibration.h"
 #include "game/run/music_beat.h"
@@ -153,6 +157,17 @@ std::optional<double> LastBeatTime() {
   if (!since) return std::nullopt;
   return engine::Time::UnscaledTime() - *since;
 }
+
+// How long ago the touch that starts the run went down: a press of this
+// frame carries its event's time, which the latency calibration measured
+// against too; a start without one (a key, a pointer held since an earlier
+// frame, a call from content) happens now.
+double TouchAge() {
+  engine::World& world = engine::World::Current();
+  const engine::PointerState& pointer = world.input().pointer();
+  if (!pointer.pressed || pointer.pressTime == engine::kNoEventTime) return 0;
+  return std::max(0.0, world.clock().Seconds() - pointer.pressTime);
+}
 }  // namespace
 
 void ScrollMap::StartGame() {
@@ -160,7 +175,7 @@ void ScrollMap::StartGame() {
   // A touch reaches us the calibrated audio-plus-input latency after the
   // player touched on the music as they heard it: the run starts on the
   // first beat after that moment, which may be one that already sounded.
-  touchHeardAt_ = engine::Time::UnscaledTime() - bouncer::SavedInputOffset();
+  touchHeardAt_ = engine::Time::UnscaledTime() - TouchAge() - bouncer::SavedInputOffset();
   const std::optional<double> lastBeat = LastBeatTime();
   if (lastBeat && *lastBeat >= touchHeardAt_ - engine::kTimeEpsilon) {
     BeatStart();

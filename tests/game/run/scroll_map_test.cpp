@@ -171,25 +171,38 @@ struct StartBeatTest : RunFixture {
 TEST_F(StartBeatTest, TheTouchIsJudgedAgainstTheBeatAsThePlayerHeardIt) {
   struct Case {
     double inputOffset;
-    int touchFrame;  // frames of music before the touch
+    int touchFrame;  // frames of music before the run is asked to start
+    // The pointer went down this long before that (its event's time), in
+    // the same frame or `pressFramesEarlier` frames before; -1: no press.
+    double pressAge;
+    int pressFramesEarlier;
     int startBeat;
   };
   const Case cases[] = {
-      {0.0, 4 * 32 + 3, 5},    // 47 ms after beat 4: the next beat
-      {0.08, 4 * 32 + 3, 4},   // heard 33 ms before beat 4, which has sounded: now
-      {0.03, 4 * 32 + 3, 5},   // heard 17 ms after beat 4: the next beat
-      {0.0, 5 * 32 - 2, 5},    // 31 ms before beat 5
-      {-0.05, 5 * 32 - 2, 6},  // a player who taps 50 ms early meant after beat 5
+      {0.0, 4 * 32 + 3, -1, 0, 5},     // 47 ms after beat 4: the next beat
+      {0.08, 4 * 32 + 3, -1, 0, 4},    // heard 33 ms before beat 4, which has sounded: now
+      {0.03, 4 * 32 + 3, -1, 0, 5},    // heard 17 ms after beat 4: the next beat
+      {0.0, 5 * 32 - 2, -1, 0, 5},     // 31 ms before beat 5
+      {-0.05, 5 * 32 - 2, -1, 0, 6},   // a player who taps 50 ms early meant after beat 5
+      {0.03, 4 * 32 + 3, 0.03, 0, 4},  // pressed 30 ms before its frame: heard before beat 4
+      {0.0, 4 * 32 + 3, 0.05, 0, 4},   // pressed 3 ms before beat 4
+      {0.0, 4 * 32 + 3, 0.0, 0, 5},    // pressed as the frame began
+      {0.03, 4 * 32 + 3, 0.03, 1, 5},  // a press of an earlier frame is not this start's touch
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "offset " << c.inputOffset << " frame " << c.touchFrame);
+    SCOPED_TRACE(testing::Message() << "offset " << c.inputOffset << " frame " << c.touchFrame << " press "
+                                    << c.pressAge);
     ASSERT_TRUE(bouncer::SaveInputOffset(c.inputOffset));
     master->StopNow();
     master->PlayNow();
     PlainLayout(20);
     Open();
-    h.Step(c.touchFrame);
+    h.Step(c.touchFrame - c.pressFramesEarlier);
+    if (c.pressAge >= 0)
+      h->input().PointerDown({10, 10}, engine::kMousePointerId, h.clock().Seconds() - c.pressAge);
+    h.Step(c.pressFramesEarlier);
     level.StartGame();
+    h.PointerUp({10, 10});
     EXPECT_EQ(StartBeat(), c.startBeat);
     level.EndGame();
   }
