@@ -131,6 +131,10 @@ void RunView::BuildScenery() {
                                   {0.9f, height * 0.5f + 1.25f, 0.9f}, rock_);
       Shape(PrimitiveType::Sphere, &column, "Crown", {0, 1.05f, 0},
             {2.2f, 0.7f / (height * 0.5f + 1.25f), 2.2f}, leaf_);
+      // A shaft's shadow falls on nothing drawn: there is no ground, the
+      // sun puts it beside the row, and on the shaft itself only on the
+      // side turned from the sun. The crown's shadow on the shaft shows.
+      column.GetComponent<engine::MeshRenderer>()->castShadows = false;
       scenery_.push_back(&column);
     }
 
@@ -142,8 +146,13 @@ void RunView::DressTile(ScrollTile& tile) {
   SceneObject& o = tile.gameObject();
   if (HasLook(o)) return;
   // Shown once the tile is in the row: the empty slots' tiles never are.
-  Shape(PrimitiveType::Cube, &o, kLookName, {0, kTileTop - 0.15f, 0}, {1.7f, 0.3f, 1.7f}, MaterialOf(tile))
-      .SetActive(false);
+  SceneObject& look = Shape(PrimitiveType::Cube, &o, kLookName, {0, kTileTop - 0.15f, 0}, {1.7f, 0.3f, 1.7f},
+                            MaterialOf(tile));
+  // The tiles lie level in one row with nothing below them: their shadows
+  // would fall where nothing is drawn. They still receive the character's
+  // and the pins'.
+  look.GetComponent<engine::MeshRenderer>()->castShadows = false;
+  look.SetActive(false);
 }
 
 void RunView::FollowOffset(ScrollTile& tile) {
