@@ -5,6 +5,10 @@
 
 #include <epoxy/gl.h>
 
+#include "engine/core/log.h"
+#include "engine/render/gl_program.h"
+#include "engine/render/shader_sources.h"
+
 namespace engine {
 
 RenderTarget::~RenderTarget() { Release(); }
@@ -12,10 +16,13 @@ RenderTarget::~RenderTarget() { Release(); }
 void RenderTarget::Release() {
   if (drawFbo_) glDeleteFramebuffers(1, &drawFbo_);
   if (colorBuffer_) glDeleteRenderbuffers(1, &colorBuffer_);
+  if (colorTexture_) glDeleteTextures(1, &colorTexture_);
+  if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
+  resolveProgram_.reset();
   if (depthBuffer_) glDeleteRenderbuffers(1, &depthBuffer_);
   if (resolveFbo_) glDeleteFramebuffers(1, &resolveFbo_);
   if (resolveColor_) glDeleteRenderbuffers(1, &resolveColor_);
-  drawFbo_ = colorBuffer_ = depthBuffer_ = resolveFbo_ = resolveColor_ = 0;
+  drawFbo_ = colorBuffer_ = depthBuffer_ = resolveFbo_ = resolveColor_ = colorTexture_ = emptyVao_ = 0;
 }
 
 void RenderTarget::Resize(int width, int height, int samples) {
@@ -33,17 +40,30 @@ void RenderTarget::Resize(int width, int height, int samples) {
   height_ = height;
   samples_ = samples;
 
-  glGenRenderbuffers(1, &colorBuffer_);
-  glBindRenderbuffer(GL_RENDERBUFFER, colorBuffer_);
-  glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples > 1 ? samples : 0, GL_SRGB8_ALPHA8, width,
-                                   height);
+  // Multisampled on desktop OpenGL, the colour is a texture for the resolve
+  // program (OpenGL ES 3.0 has no multisample textures: a renderbuffer,
+  // resolved by a blit, which averages as the driver does).
+  const bool colorTexture = samples > 1 && !ContextIsGles();
+  if (colorTexture) {
+    glGenTextures(1, &colorTexture_);
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, colorTexture_);
+    glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, samples, GL_SRGB8_ALPHA8, width, height, GL_TRUE);
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
+  } else {
+    glGenRenderbuffers(1, &colorBuffer_);
+    glBindRenderbuffer(GL_RENDERBUFFER, colorBuffer_);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples > 1 ? samples : 0, GL_SRGB8_ALPHA8, width,
+                                     height);
+  }
   glGenRenderbuffers(1, &depthBuffer_);
   glBindRenderbuffer(GL_RENDERBUFFER, depthBuffer_);
   glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples > 1 ? samples : 0, GL_DEPTH_COMPONENT24, width,
                                    height);
   glGenFramebuffers(1, &drawFbo_);
   glBindFramebuffer(GL_FRAMEBUFFER, drawFbo_);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorBuffer_);
+  if (colorTexture)
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D_MULTISAMPLE, colorTexture_, 0);
+  else glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorBuffer_);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthBuffer_);
 
   glGenRenderbuffers(1, &resolveColor_);
@@ -60,9 +80,50 @@ void RenderTarget::Bind() {
   glViewport(0, 0, width_, height_);
 }
 
+bool RenderTarget::ResolveBySamples() {
+  if (!colorTexture_) return false;
+  if (!resolveProgram_) {
+    resolveProgram_ = std::make_unique<GlProgram>();
+    std::string error;
+    if (!resolveProgram_->Build("resolve", shaders::kResolveVertex, shaders::kResolveFragment, error)) {
+      // Drawn on by the blit, whose average may be of the stored codes.
+      Log::Error("Renderer: " + error);
+      glDeleteTextures(1, &colorTexture_);
+      colorTexture_ = 0;
+      return false;
+    }
+    resolveSampleCount_ = resolveProgram_->Uniform("u_sampleCount");
+    glUseProgram(resolveProgram_->id());
+    resolveProgram_->SetSampler("u_samples", 0);
+    glGenVertexArrays(1, &emptyVao_);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
+  glViewport(0, 0, width_, height_);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_SCISSOR_TEST);
+  glEnable(GL_FRAMEBUFFER_SRGB);  // encodes the linear average on the way out
+  glUseProgram(resolveProgram_->id());
+  glUniform1i(resolveSampleCount_, samples_);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, colorTexture_);
+  glBindVertexArray(emptyVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glBindVertexArray(0);
+  glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  return true;
+}
+
 void RenderTarget::Resolve() {
-  // With sRGB conversion off the copy moves the stored (encoded) values as
-  // they are; the samples are averaged in the stored encoding.
+  // Both buffers store sRGB, and the scene was blended in linear light; so
+  // are the samples averaged. A blit's average is the driver's choice:
+  // Mesa's software renderer averages the stored codes, with sRGB
+  // conversion on or off, which draws every antialiased edge too dark
+  // (half white on black gives 128 instead of 188). Where the colour is a
+  // multisample texture, a program averages the decoded samples instead.
+  if (ResolveBySamples()) return;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, drawFbo_);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
   glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);

@@ -178,6 +178,25 @@ void main() {
 }
 )";
 
+const char* const kResolveVertex = R"(
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+  gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* const kResolveFragment = R"(
+uniform highp sampler2DMS u_samples;
+uniform int u_sampleCount;
+layout(location = 0) out vec4 o_color;
+void main() {
+  ivec2 p = ivec2(gl_FragCoord.xy);
+  vec4 sum = vec4(0.0);
+  for (int i = 0; i < u_sampleCount; ++i) sum += texelFetch(u_samples, p, i);
+  o_color = sum / float(u_sampleCount);
+}
+)";
+
 const char* const kCanvasVertex = R"(
 layout(location = 0) in vec2 a_position;  // target pixels, origin bottom-left
 layout(location = 1) in vec2 a_uv;

@@ -17,6 +17,10 @@ extern const char* const kShadowFragment;
 // The sky gradient behind everything a Skybox camera draws.
 extern const char* const kSkyVertex;
 extern const char* const kSkyFragment;
+// The multisample resolve: one triangle over the target that averages each
+// pixel's samples (decoded from sRGB by the fetch, so in linear light).
+extern const char* const kResolveVertex;
+extern const char* const kResolveFragment;
 // Interface quads: images (rgba texture) and glyphs (coverage atlas).
 extern const char* const kCanvasVertex;
 extern const char* const kCanvasFragment;
