@@ -161,18 +161,20 @@ class SceneObject final : public Object {
     for (SceneObject* o = this; o; o = o->parent_) ++o->structureVersion_;
   }
 
-  // What activation walks reads comes first, next to the object's header,
-  // so that a walk touches few cache lines per object; the placement and the
-  // tag follow.
+  // What activation walks read comes first, next to the object's header: the
+  // layer fills the header's padding, and the parent and the flags (all that
+  // a walk reads of an object below the one shown or hidden) take twelve
+  // bytes that never straddle two cache lines; the plan follows. The
+  // placement and the tag come after.
   int layer_ = 0;
+  SceneObject* parent_ = nullptr;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;
   bool destroyQueued_ = false;
   bool destroying_ = false;
   uint32_t structureVersion_ = 0;
-  Scene* scene_ = nullptr;
-  SceneObject* parent_ = nullptr;
   std::unique_ptr<ActivationPlan> activationPlan_;  // kept on request, never copied
+  Scene* scene_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;
   std::vector<std::unique_ptr<SceneObject>> children_;
   Transform transform_{*this};

@@ -111,10 +111,12 @@ class Transform final : public Object {
  private:
   friend class SceneObject;
   SceneObject* owner_;
+  // Before the placement, so that placing a copy (position, rotation and
+  // this tick) writes one short run of memory.
+  uint64_t changeTick_ = ++detail::transformClock;
   Vector3 localPosition_{0, 0, 0};
   Quaternion localRotation_{1, 0, 0, 0};
   Vector3 localScale_{1, 1, 1};
-  uint64_t changeTick_ = ++detail::transformClock;
 };
 
 }  // namespace engine

@@ -161,7 +161,11 @@ bool Lifecycle::ActivateComponent(Component& c) {
 }
 
 bool Lifecycle::DeactivateComponent(Component& c, bool objectDeactivating) {
-  if (DisableQuietly(c)) return false;
+  return !DisableQuietly(c) && DisableNotifying(c, objectDeactivating);
+}
+
+// A component that DisableQuietly could not disable by its flag alone.
+inline bool Lifecycle::DisableNotifying(Component& c, bool objectDeactivating) {
   // OnDisable may destroy the component, so whether its routines stop is read
   // before (an object being deactivated is inactive: OnDisable cannot start
   // one on it), and they are stopped only if it lives.
@@ -202,7 +206,7 @@ void Lifecycle::RefreshActive(SceneObject& object) {
     // A plan that is out of date is recorded again, except while it is being
     // walked (a callback of the walk shows or hides the object again): that
     // nested change takes the tree walk below.
-    const bool current = plan->recorded && plan->structure == object.structureVersion_;
+    const bool current = plan->recorded() && plan->structure == object.structureVersion_;
     if (!current && plan->walks == 0) Record(*plan, object);
     if (current || plan->walks == 0) {
       if (active) ActivateByPlan(object, *plan);
@@ -274,14 +278,15 @@ void Lifecycle::KeepActivationPlan(SceneObject& object) {
 }
 
 void Lifecycle::Record(ActivationPlan& plan, SceneObject& root) {
-  plan.entries.clear();
-  root.ForEachInHierarchy([&plan](SceneObject& o) { plan.entries.push_back(&o); });
-  plan.objectCount = static_cast<uint32_t>(plan.entries.size());
-  for (size_t i = 0; i < plan.objectCount; ++i)
-    for (auto& c : static_cast<SceneObject*>(plan.entries[i])->components_) plan.entries.push_back(c.get());
+  plan.Clear();
+  root.ForEachInHierarchy([&plan](SceneObject& o) { plan.Add(&o); });
+  plan.EndObjects();
+  const std::span<Object* const> objects = plan.objects();
+  // Adding may move the entries to the spill vector: index, do not iterate.
+  for (size_t i = 0; i < objects.size(); ++i)
+    for (auto& c : static_cast<SceneObject*>(plan.objects()[i])->components_) plan.Add(c.get());
   plan.structure = root.structureVersion_;
   plan.root = root.refKey();
-  plan.recorded = true;
 }
 
 // The plan lists the tree in the order of the tree walks, so the flat walks
@@ -322,7 +327,7 @@ void Lifecycle::DeactivateByPlan(SceneObject& root, ActivationPlan& plan) {
   ++plan.walks;
   for (Object* entry : plan.components()) {
     Component& c = *static_cast<Component*>(entry);
-    if (DisableQuietly(c) || !DeactivateComponent(c, true)) continue;
+    if (DisableQuietly(c) || !DisableNotifying(c, true)) continue;
     if (!detail::ResolveRef(alive)) return;
     if (root.structureVersion_ != structure) {
       --plan.walks;

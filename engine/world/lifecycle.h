@@ -95,6 +95,7 @@ class Lifecycle {
   bool AwakeAndEnable(Component& c);
   bool EnableStarted(Component& c);
   static bool DisableQuietly(Component& c);
+  bool DisableNotifying(Component& c, bool objectDeactivating);
   void QueueStart(Component& c);
   void RegisterHooks(Component& c);
   template <void (Component::*Hook)()>

@@ -75,6 +75,11 @@ void Pool::Hide(Poolable& copy) const {
 
 Poolable* Pool::Spawn(std::optional<engine::Vector3> position, std::optional<engine::Quaternion> rotation,
                       bool setActive) {
+  return SpawnCopy(position ? &*position : nullptr, rotation ? &*rotation : nullptr, setActive);
+}
+
+Poolable* Pool::SpawnCopy(const engine::Vector3* position, const engine::Quaternion* rotation,
+                          bool setActive) {
   if (loadDynamic && !populated) Populate();
   Poolable* copy = nullptr;
   while (!copy && !pool.empty()) {

@@ -99,6 +99,9 @@ class Pool : public engine::ComponentOf<Pool, FastBehaviour> {
   void IntervalUpdate() override;
 
  private:
+  // Spawn with the placement given by pointers (none: not placed), so that
+  // PoolManager's spawns pass theirs on without wrapping it in optionals.
+  Poolable* SpawnCopy(const engine::Vector3* position, const engine::Quaternion* rotation, bool setActive);
   void Populate();
   Poolable& NewPoolable(bool active);
   // A copy made for a spawn from an empty stack, or none at the size limit.

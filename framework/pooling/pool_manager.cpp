@@ -55,9 +55,15 @@ void PoolManager::InitializePools(std::span<Poolable* const> templates) {
 
 Poolable* PoolManager::Spawn(Poolable& poolableTemplate, const engine::Vector3& position,
                              const engine::Quaternion& rotation) {
-  return GetPool(poolableTemplate).Spawn(position, rotation, true);
+  // Taken now: the copy's enabling code, which runs before the placement,
+  // may change what the arguments refer to.
+  const engine::Vector3 at = position;
+  const engine::Quaternion turned = rotation;
+  return GetPool(poolableTemplate).SpawnCopy(&at, &turned, true);
 }
 
-Poolable* PoolManager::Spawn(Poolable& poolableTemplate) { return GetPool(poolableTemplate).Spawn(); }
+Poolable* PoolManager::Spawn(Poolable& poolableTemplate) {
+  return GetPool(poolableTemplate).SpawnCopy(nullptr, nullptr, true);
+}
 
 }  // namespace Quillon::Pooling

@@ -1,5 +1,7 @@
 #include "framework/pooling/poolable.h"
 
+#include <algorithm>
+
 #include "engine/reflect/type_builder.h"
 #include "framework/pooling/pool.h"
 
@@ -19,8 +21,7 @@ void Poolable::Kill() {
   }
   if (Pool* owner = pool_.get()) owner->KillPoolable(this);
   else engine::Log::Warning("Tried to destroy null poolable object in pool " + gameObject().GetName());
-  for (const SpawnableEntry& entry : Spawnables())
-    if (entry.component) entry.spawnable->OnKill();
+  TellSpawnables<&ISpawnable::OnKill>();
 }
 
 void Poolable::KillAfter(float seconds) {
@@ -39,7 +40,7 @@ void Poolable::Spawn(Pool& pool) {
 }
 
 void Poolable::Spawn(Pool& pool, const engine::Vector3& position, const engine::Quaternion& rotation) {
-  transform().SetPositionAndRotation(position, rotation);
+  gameObject().transform().SetPositionAndRotation(position, rotation);
   Spawn(pool);
 }
 
@@ -49,25 +50,41 @@ void Poolable::OnSpawn() {
     return;
   }
   alive_ = true;
-  for (const SpawnableEntry& entry : Spawnables())
-    if (entry.component) entry.spawnable->OnSpawn();
+  TellSpawnables<&ISpawnable::OnSpawn>();
 }
 
-const std::vector<Poolable::SpawnableEntry>& Poolable::Spawnables() {
+template <void (ISpawnable::*Notify)()>
+void Poolable::TellSpawnables() {
   if (!gathered_) GatherSpawnables();
-  return spawnables_;
+  // A call may destroy or move components: the structure is asked again
+  // before each one.
+  for (uint32_t i = 0; i < spawnableCount_; ++i) {
+    const SpawnableEntry& entry = spawnables_[i];
+    if (gameObject().structureVersion() == gatheredStructure_ || entry.component)
+      (entry.spawnable->*Notify)();
+  }
+}
+
+std::span<const Poolable::SpawnableEntry> Poolable::Spawnables() {
+  if (!gathered_) GatherSpawnables();
+  return {spawnables_.get(), spawnableCount_};
 }
 
 void Poolable::GatherSpawnables() {
   gathered_ = true;
-  gameObject().ForEachInHierarchy([this](engine::SceneObject& object) {
+  gatheredStructure_ = gameObject().structureVersion();
+  std::vector<SpawnableEntry> found;
+  gameObject().ForEachInHierarchy([&found](engine::SceneObject& object) {
     if (!object.activeInHierarchy()) return;
     for (size_t i = 0; i < object.componentCount(); ++i) {
       engine::Component& component = object.GetComponentAt(i);
       if (auto* spawnable = dynamic_cast<ISpawnable*>(&component))
-        spawnables_.push_back({engine::Ref<engine::Component>(component), spawnable});
+        found.push_back({engine::Ref<engine::Component>(component), spawnable});
     }
   });
+  spawnableCount_ = static_cast<uint32_t>(found.size());
+  spawnables_ = std::make_unique<SpawnableEntry[]>(found.size());
+  std::copy(found.begin(), found.end(), spawnables_.get());
 }
 
 REFLECT_TYPE(Poolable, CacheBehaviour) {

@@ -2,6 +2,9 @@
 // The marker every pooled object carries: whether the copy is out of its pool,
 // which pool spawned it, and the ISpawnable components that hear of its spawn
 // and kill. Kill() gives the copy back to that pool.
+#include <cstdint>
+#include <memory>
+#include <span>
 #include <vector>
 
 #include "framework/core/behaviours.h"
@@ -40,15 +43,24 @@ class Poolable : public engine::ComponentOf<Poolable, CacheBehaviour> {
     engine::Ref<engine::Component> component;
     ISpawnable* spawnable;
   };
-  const std::vector<SpawnableEntry>& Spawnables();
+  std::span<const SpawnableEntry> Spawnables();
 
  private:
   void GatherSpawnables();
+  // OnSpawn or OnKill on each spawnable that still lives, in order.
+  template <void (ISpawnable::*Notify)()>
+  void TellSpawnables();
 
+  // What a spawn and a kill read lies together, in one or two cache lines.
   bool alive_ = false;
-  engine::Ref<Pool> pool_;
-  std::vector<SpawnableEntry> spawnables_;
   bool gathered_ = false;
+  uint32_t spawnableCount_ = 0;
+  // The object's structure version at the gathering: while it is unchanged,
+  // no component of the hierarchy has been destroyed or moved away since
+  // (either changes it), so every gathered component still lives.
+  uint32_t gatheredStructure_ = 0;
+  engine::Ref<Pool> pool_;
+  std::unique_ptr<SpawnableEntry[]> spawnables_;
   uint64_t pendingKill_ = 0;
 };
 

@@ -3,6 +3,7 @@
 // one whose root keeps a plan, and both journals must be the same.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -154,6 +155,21 @@ TEST(ActivationPlan, ChangesToTheHierarchyBetweenWalksAreFollowed) {
         h.objects().DestroyImmediate(*t.a);
         t.r->SetActive(true);
         t.r->SetActive(false);
+      },
+      // Grown past the plan's own block while hidden, then shrunk back into it.
+      [](HeadlessWorld& h, Tree& t, Journal& j) {
+        t.r->SetActive(false);
+        std::vector<SceneObject*> added;
+        for (int i = 0; i < 8; ++i) {
+          SceneObject& d = h.CreateObject("D" + std::to_string(i));
+          d.AddComponent<Probe>(&j);
+          d.SetParent(i % 2 ? t.a : t.c, false);
+          added.push_back(&d);
+        }
+        Toggle(*t.r);
+        t.r->SetActive(false);
+        for (SceneObject* d : added) h.objects().DestroyImmediate(*d);
+        Toggle(*t.r);
       },
       // Moved out, moved in and reordered.
       [](HeadlessWorld&, Tree& t, Journal&) {

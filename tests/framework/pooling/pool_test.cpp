@@ -281,5 +281,64 @@ TEST(Poolable, KillAfterReturnsTheCopyOnceAndNeverReachesItsNextLife) {
   EXPECT_FALSE(h.logs().Contains("Tried to kill a dead poolable"));
 }
 
+// Breaks the copy from inside a spawn: destroys the given component.
+class Breaker : public engine::ComponentOf<Breaker>, public ISpawnable {
+ public:
+  engine::Ref<engine::Component> victim;
+  void OnSpawn() override {
+    if (engine::Component* c = victim.get()) engine::World::Current().objects().DestroyImmediate(*c);
+  }
+  void OnKill() override {}
+};
+
+// The spawnables are gathered once; what was destroyed since is never
+// called, what only moved away still is.
+TEST(Poolable, SpawnablesDestroyedSinceTheGatheringAreSkipped) {
+  struct Case {
+    const char* what;
+    bool breakDuringSpawn;
+    void (*change)(HeadlessWorld&, engine::SceneObject& child);  // between the two lives
+    std::vector<std::string> secondLife;
+  };
+  const Case cases[] = {
+      {"child's probe destroyed",
+       false,
+       [](HeadlessWorld& h, engine::SceneObject& child) {
+         h->objects().DestroyImmediate(*child.GetComponent<Probe>());
+       },
+       {"root spawn", "root kill"}},
+      {"child destroyed",
+       false,
+       [](HeadlessWorld& h, engine::SceneObject& child) { h->objects().DestroyImmediate(child); },
+       {"root spawn", "root kill"}},
+      {"child moved out of the copy",
+       false,
+       [](HeadlessWorld&, engine::SceneObject& child) { child.SetParent(nullptr, true); },
+       {"root spawn", "child spawn", "root kill", "child kill"}},
+      {"child's probe destroyed by an earlier spawnable", true, nullptr, {"root spawn", "root kill"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> log;
+    HeadlessWorld h;
+    TileTemplate tile(h.world(), &log);
+    tile.poolable->gameObject().AddComponent<Breaker>();
+    Pool& pool = MakePool(h.world(), *tile.poolable, 1, 1);
+    Poolable* copy = pool.Spawn();
+    engine::SceneObject& child = copy->gameObject().GetChild(0);
+    copy->Kill();
+    if (c.change) c.change(h, child);
+    if (c.breakDuringSpawn) copy->GetComponent<Breaker>()->victim = child.GetComponent<Probe>();
+    log.clear();
+    ASSERT_EQ(pool.Spawn(), copy) << c.what;
+    copy->Kill();
+    std::vector<std::string> heard;
+    for (const std::string& line : log) {
+      const std::string head = line.substr(0, line.find(' ', line.find(' ') + 1));
+      if (head.ends_with("spawn") || head.ends_with("kill")) heard.push_back(head);
+    }
+    EXPECT_EQ(heard, c.secondLife) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace Quillon::Pooling
