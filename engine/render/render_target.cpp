@@ -81,15 +81,18 @@ void RenderTarget::Bind() {
 }
 
 bool RenderTarget::ResolveBySamples() {
-  if (!colorTexture_) return false;
+  // A program that failed to build stays unlinked (id 0): the blit resolves
+  // from then on.
+  if (!colorTexture_ || (resolveProgram_ && !resolveProgram_->id())) return false;
   if (!resolveProgram_) {
     resolveProgram_ = std::make_unique<GlProgram>();
     std::string error;
     if (!resolveProgram_->Build("resolve", shaders::kResolveVertex, shaders::kResolveFragment, error)) {
-      // Drawn on by the blit, whose average may be of the stored codes.
+      // The blit reads the multisample texture as well, though its average
+      // may be of the stored codes. The texture stays: deleting it would
+      // detach it from the bound drawing buffer and leave every later
+      // frame without colour.
       Log::Error("Renderer: " + error);
-      glDeleteTextures(1, &colorTexture_);
-      colorTexture_ = 0;
       return false;
     }
     resolveSampleCount_ = resolveProgram_->Uniform("u_sampleCount");

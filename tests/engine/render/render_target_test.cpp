@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/gl_program.h"
+#include "engine/render/shader_sources.h"
 #include "support/gl_test.h"
 
 namespace {
@@ -23,11 +24,8 @@ TEST_F(RenderTargetTest, ResolveAveragesSamplesInLinearLight) {
   GlProgram white;
   std::string error;
   ASSERT_TRUE(
-      white.Build("white",
-                  "void main() {\n"
-                  "  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;\n"
-                  "  gl_Position = vec4(p, 0.0, 1.0);\n"
-                  "}\n",
+      // The resolve's own vertex stage: one triangle over the target.
+      white.Build("white", shaders::kResolveVertex,
                   "layout(location = 0) out vec4 o_color;\n"
                   "void main() { o_color = vec4(1.0); }\n",
                   error))
