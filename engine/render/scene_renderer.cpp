@@ -18,6 +18,7 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh_detail.h"
 #include "engine/render/particle_renderer.h"
+#include "engine/render/ray_sphere.h"
 #include "engine/render/render_state.h"
 #include "engine/render/render_target.h"
 #include "engine/render/renderer.h"
@@ -52,6 +53,7 @@ struct DrawItem {
   uint32_t count;  // instances
   int sortingOrder;
   bool castShadows;
+  bool raySphere;  // the world's sphere, ray cast inside its hull
 };
 
 bool SameBatch(const DrawItem& a, const DrawItem& b) {
@@ -84,8 +86,11 @@ struct SceneProgram {
       cameraPosition;
   int lightCount, lightPosition, lightColor, lightSpot, shadowLight, shadowStrength, shadowTexel;
   int fogMode, fogParams, fogColor;
-  bool Build(std::string& error) {
-    if (!program.Build("scene", shaders::kSceneVertex, shaders::kSceneFragment, error)) return false;
+  int eye, minCoverage;  // the ray-cast sphere's
+  // `defines` go in front of both stages' sources (the variant's switches).
+  bool Build(const char* name, const std::string& defines, std::string& error) {
+    if (!program.Build(name, defines + shaders::kSceneVertex, defines + shaders::kSceneFragment, error))
+      return false;
     viewProjection = program.Uniform("u_viewProjection");
     shadowMatrix = program.Uniform("u_shadowMatrix");
     shadowNormalOffset = program.Uniform("u_shadowNormalOffset");
@@ -105,6 +110,8 @@ struct SceneProgram {
     fogMode = program.Uniform("u_fogMode");
     fogParams = program.Uniform("u_fogParams");
     fogColor = program.Uniform("u_fogColor");
+    eye = program.Uniform("u_eye");
+    minCoverage = program.Uniform("u_minCoverage");
     glUseProgram(program.id());
     program.SetSampler("u_mainTex", 0);
     program.SetSampler("u_shadowMap", 1);
@@ -138,6 +145,7 @@ struct SceneRenderer::Gpu {
   bool ready = false;
   bool failed = false;
   SceneProgram scene;
+  SceneProgram raySphere;  // the world's sphere, ray cast (engine/render/ray_sphere.h)
   GlProgram shadowProgram;
   int shadowViewProjection = -1;
   GlProgram skyProgram;
@@ -150,6 +158,7 @@ struct SceneRenderer::Gpu {
   MeshDetail detail;
 
   std::shared_ptr<Mesh> quad = CreatePrimitiveMesh(PrimitiveType::Quad);
+  std::shared_ptr<Mesh> sphereHull = CreateRaySphereHull();
   std::shared_ptr<Material> spriteMaterial;
   std::shared_ptr<Material> particleMaterial;
   std::shared_ptr<Texture2D> particleTexture;
@@ -181,7 +190,7 @@ struct SceneRenderer::Gpu {
   bool Init() {
     if (ready || failed) return ready;
     std::string error;
-    if (!scene.Build(error) ||
+    if (!scene.Build("scene", "", error) || !raySphere.Build("ray-cast sphere", RaySphereDefines(), error) ||
         !shadowProgram.Build("shadow", shaders::kShadowVertex, shaders::kShadowFragment, error) ||
         !skyProgram.Build("sky", shaders::kSkyVertex, shaders::kSkyFragment, error)) {
       Log::Error("Renderer: " + error);
@@ -302,13 +311,32 @@ struct Gatherer {
     const float largestScale = std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
     const float radius = glm::length(mesh->boundsSize() * 0.5f) * largestScale;
     if (!frustum.SphereVisible(center, radius)) return;
-    const GpuMesh* gpuMesh =
-        gpu.cache.Mesh(gpu.detail.Select(state, mesh, largestScale * PixelsPerUnitAt(center),
-                                         view ? kMeshDetailErrorPixels : kShadowDetailErrorTexels));
-    if (!gpuMesh) return;
     const Material* material = renderer.sharedMaterial().get();
     if (!material) material = DefaultMaterial().get();
+    const float scalePixels = largestScale * PixelsPerUnitAt(center);
+    if (view && RayCast(renderer, *mesh, *material, model, center, radius, scalePixels)) {
+      if (const GpuMesh* hull = gpu.cache.Mesh(gpu.sphereHull)) {
+        Emit(renderer, *hull, material, model, center, Vector4(1, 1, 0, 0), Color::White(), nullptr, true);
+        return;
+      }
+    }
+    const GpuMesh* gpuMesh = gpu.cache.Mesh(gpu.detail.Select(
+        state, mesh, scalePixels, view ? kMeshDetailErrorPixels : kShadowDetailErrorTexels));
+    if (!gpuMesh) return;
     Emit(renderer, *gpuMesh, material, model, center, Vector4(1, 1, 0, 0), Color::White());
+  }
+
+  // Whether a camera draws this mesh as a ray-cast sphere (ray_sphere.h).
+  bool RayCast(const Renderer& renderer, const engine::Mesh& mesh, const Material& material,
+               const glm::mat4& model, const Vector3& center, float radius, float scalePixels) const {
+    if (&mesh != state.primitives[static_cast<size_t>(PrimitiveType::Sphere)].get()) return false;
+    if (0.5f * scalePixels < kRaySphereMinRadiusPixels) return false;
+    const Surface surface = DescribeSurface(&material);
+    if (surface.alpha != AlphaMode::Opaque || surface.twoSided) return false;
+    if (renderer.ResolveTexture(ShaderIds::MainTex())) return false;
+    const float depth = -(view->view * Vector4(center, 1)).z;
+    if (depth - radius <= view->camera->nearClipPlane) return false;
+    return RaySphereVisibleFromOutside(model, view->position, perspective);
   }
 
   void Sprite(SpriteRenderer& renderer) {
@@ -366,12 +394,12 @@ struct Gatherer {
     }
     const Vector3 center = renderer.transform().position();
     Add({quad, material, gpu.cache.Texture(texture), surface, glm::distance(center, view->position), first,
-         static_cast<uint32_t>(count), renderer.sortingOrder, false});
+         static_cast<uint32_t>(count), renderer.sortingOrder, false, false});
   }
 
   void Emit(Renderer& renderer, const GpuMesh& mesh, const Material* material, const glm::mat4& model,
             const Vector3& center, const Vector4& uvRect, const Color& tint,
-            const std::shared_ptr<Texture2D>* textureOverride = nullptr) {
+            const std::shared_ptr<Texture2D>* textureOverride = nullptr, bool raySphere = false) {
     const Surface surface = DescribeSurface(material);
     if (!view && (!renderer.castShadows || surface.transparent())) return;
     static const int kEmission = Shader::PropertyToID("_EmissionColor");
@@ -386,7 +414,7 @@ struct Gatherer {
                             uvRect});
     Add({&mesh, material, view ? gpu.cache.Texture(texture) : 0u, surface,
          view ? glm::distance(center, view->position) : 0.f, first, 1, renderer.sortingOrder,
-         renderer.castShadows});
+         renderer.castShadows, raySphere});
   }
 };
 
@@ -698,13 +726,6 @@ void SceneRenderer::Render(RenderTarget& target, CameraPassListener* listener) {
       ++stats_.triangles;
     }
 
-    SceneProgram& p = gpu.scene;
-    glUseProgram(p.program.id());
-    glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, glm::value_ptr(view.viewProjection));
-    glUniformMatrix4fv(p.shadowMatrix, 1, GL_FALSE, glm::value_ptr(gpu.shadowMatrix));
-    glUniform1f(p.shadowNormalOffset, gpu.shadowTexelWorld * 1.5f);
-    glUniform3f(p.ambient, ambient.r, ambient.g, ambient.b);
-    glUniform3f(p.cameraPosition, view.position.x, view.position.y, view.position.z);
     Vector4 positions[shaders::kMaxLights], colors[shaders::kMaxLights], spots[shaders::kMaxLights];
     int shadowLight = -1;
     for (size_t i = 0; i < gpu.lights.size(); ++i) {
@@ -718,20 +739,36 @@ void SceneRenderer::Render(RenderTarget& target, CameraPassListener* listener) {
           Vector4(forward, l.type == LightType::Spot ? std::cos(glm::radians(l.spotAngle * 0.5f)) : -2.f);
       if (gpu.shadowValid && &l == sun) shadowLight = static_cast<int>(i);
     }
-    glUniform1i(p.lightCount, static_cast<GLint>(gpu.lights.size()));
-    glUniform4fv(p.lightPosition, shaders::kMaxLights, glm::value_ptr(positions[0]));
-    glUniform4fv(p.lightColor, shaders::kMaxLights, glm::value_ptr(colors[0]));
-    glUniform4fv(p.lightSpot, shaders::kMaxLights, glm::value_ptr(spots[0]));
-    glUniform1i(p.shadowLight, shadowLight);
-    glUniform1f(p.shadowStrength, sun ? std::clamp(sun->shadowStrength, 0.f, 1.f) : 0.f);
-    glUniform2f(p.shadowTexel, 1.f / kShadowMapSize, 1.f / kShadowMapSize);
     const int fogMode = !settings.fog                              ? 0
                         : settings.fogMode == FogMode::Linear      ? 1
                         : settings.fogMode == FogMode::Exponential ? 2
                                                                    : 3;
-    glUniform1i(p.fogMode, fogMode);
-    glUniform3f(p.fogParams, settings.fogStartDistance, settings.fogEndDistance, settings.fogDensity);
-    glUniform3f(p.fogColor, fog.r, fog.g, fog.b);
+    // Rays start at the camera, or run along its view when it is orthographic.
+    const Vector4 eye = view.projection[3][3] == 0
+                            ? Vector4(view.position, 1)
+                            : Vector4(glm::normalize(camera->transform().forward()), 0);
+    for (SceneProgram* program : {&gpu.scene, &gpu.raySphere}) {
+      SceneProgram& p = *program;
+      glUseProgram(p.program.id());
+      glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, glm::value_ptr(view.viewProjection));
+      glUniformMatrix4fv(p.shadowMatrix, 1, GL_FALSE, glm::value_ptr(gpu.shadowMatrix));
+      glUniform1f(p.shadowNormalOffset, gpu.shadowTexelWorld * 1.5f);
+      glUniform3f(p.ambient, ambient.r, ambient.g, ambient.b);
+      glUniform3f(p.cameraPosition, view.position.x, view.position.y, view.position.z);
+      glUniform1i(p.lightCount, static_cast<GLint>(gpu.lights.size()));
+      glUniform4fv(p.lightPosition, shaders::kMaxLights, glm::value_ptr(positions[0]));
+      glUniform4fv(p.lightColor, shaders::kMaxLights, glm::value_ptr(colors[0]));
+      glUniform4fv(p.lightSpot, shaders::kMaxLights, glm::value_ptr(spots[0]));
+      glUniform1i(p.shadowLight, shadowLight);
+      glUniform1f(p.shadowStrength, sun ? std::clamp(sun->shadowStrength, 0.f, 1.f) : 0.f);
+      glUniform2f(p.shadowTexel, 1.f / kShadowMapSize, 1.f / kShadowMapSize);
+      glUniform1i(p.fogMode, fogMode);
+      glUniform3f(p.fogParams, settings.fogStartDistance, settings.fogEndDistance, settings.fogDensity);
+      glUniform3f(p.fogColor, fog.r, fog.g, fog.b);
+      glUniform4f(p.eye, eye.x, eye.y, eye.z, eye.w);
+      // Without samples to keep, a rim pixel is drawn when its centre is covered.
+      glUniform1f(p.minCoverage, target.samples() > 1 ? 0.f : 0.5f);
+    }
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, gpu.shadowTexture);
     glActiveTexture(GL_TEXTURE0);
@@ -745,11 +782,27 @@ void SceneRenderer::Render(RenderTarget& target, CameraPassListener* listener) {
     const Material* boundMaterial = nullptr;
     int boundAlpha = -1, boundTwoSided = -1;
     uint32_t boundTexture = ~0u;
+    const SceneProgram* bound = nullptr;
     for (size_t i = itemBegin; i < itemEnd;) {
       const DrawItem& item = gpu.items[i];
       size_t j = i + 1;
       uint32_t count = item.count;
       while (j < itemEnd && SameBatch(gpu.items[j], item)) count += gpu.items[j++].count;
+      const SceneProgram& p = item.raySphere ? gpu.raySphere : gpu.scene;
+      if (&p != bound) {
+        glUseProgram(p.program.id());
+        // The sphere's coverage of its rim pixels keeps their samples; the
+        // target's alpha stays as it was.
+        if (item.raySphere) {
+          glEnable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+          glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+        } else {
+          glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+          glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        }
+        bound = &p;
+        boundMaterial = nullptr;
+      }
       if (item.material != boundMaterial) {
         glUniform1i(p.lit, item.surface.lit ? 1 : 0);
         glUniform1i(p.alphaMode, item.surface.alpha == AlphaMode::Cutout   ? 1
@@ -779,6 +832,8 @@ void SceneRenderer::Render(RenderTarget& target, CameraPassListener* listener) {
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
+    glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glBindVertexArray(0);
     if (listener) listener->AfterCamera(view, target);
   }

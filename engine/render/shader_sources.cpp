@@ -20,15 +20,28 @@ uniform mat4 u_viewProjection;
 // software renderer sets up every interpolated value of every triangle in
 // the submitting thread. The shadow-map position is found per fragment.
 out vec3 v_worldPosition;
+#ifdef RAY_SPHERE
+// The ray-cast sphere: a_position is a corner of the hull around the unit
+// sphere; the fragments find the surface from the hull point's position in
+// the sphere's own space and the inverse of the placement's linear part
+// (whose transpose turns the sphere's normal into the world's).
+out vec3 v_objectPosition;
+flat out mat3 v_toObject;
+#else
 out vec3 v_normal;
 out vec2 v_uv;
+#endif
 flat out vec4 v_color;
 flat out vec4 v_emission;
 
 void main() {
   mat4 model = mat4(i_model0, i_model1, i_model2, i_model3);
+#ifdef RAY_SPHERE
+  v_objectPosition = a_position * RAY_HULL_SCALE;
+  v_toObject = inverse(mat3(model));
+  vec4 world = model * vec4(v_objectPosition, 1.0);
+#else
   vec4 world = model * vec4(a_position, 1.0);
-  v_worldPosition = world.xyz;
   // The inverse transpose of rotation × scale is the matrix itself over the
   // squared scale: exact for any placement without shear, and far cheaper
   // than inverting per vertex.
@@ -36,6 +49,8 @@ void main() {
   vec3 scale2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
   v_normal = m * (a_normal / max(scale2, vec3(1e-12)));
   v_uv = a_uv * i_uvRect.xy + i_uvRect.zw;
+#endif
+  v_worldPosition = world.xyz;
   v_color = i_color;
   v_emission = i_emission;
   gl_Position = u_viewProjection * world;
@@ -45,8 +60,16 @@ void main() {
 const char* const kSceneFragment = R"(
 #define MAX_LIGHTS 8
 in vec3 v_worldPosition;
+#ifdef RAY_SPHERE
+in vec3 v_objectPosition;
+flat in mat3 v_toObject;
+uniform mat4 u_viewProjection;
+uniform vec4 u_eye;  // w 1: the camera's position; w 0: the direction it looks in
+uniform float u_minCoverage;  // 0 on a multisampled target; 0.5 without samples to cover
+#else
 in vec3 v_normal;
 in vec2 v_uv;
+#endif
 flat in vec4 v_color;
 flat in vec4 v_emission;
 
@@ -73,8 +96,8 @@ uniform vec3 u_fogColor;
 
 layout(location = 0) out vec4 o_color;
 
-float Shadow(vec3 normal) {
-  vec4 s = u_shadowMatrix * vec4(v_worldPosition + normal * u_shadowNormalOffset, 1.0);
+float Shadow(vec3 position, vec3 normal) {
+  vec4 s = u_shadowMatrix * vec4(position + normal * u_shadowNormalOffset, 1.0);
   vec3 p = s.xyz / s.w;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   float lit = 0.0;
@@ -85,13 +108,41 @@ float Shadow(vec3 normal) {
 }
 
 void main() {
+#ifdef RAY_SPHERE
+  // The eye's ray through this fragment meets the sphere of radius 0.5 where
+  // |o + t d| = 0.5, o and d in the sphere's space. Its distance from the
+  // silhouette in pixels, from the screen-space change of the quadratic's
+  // discriminant (about the distance from the rim in sphere units near it),
+  // gives the pixel's coverage: the samples it keeps go by alpha to
+  // coverage, so the rim is as smooth as a multisampled outline.
+  vec3 worldDirection = u_eye.w != 0.0 ? v_worldPosition - u_eye.xyz : u_eye.xyz;
+  vec3 o = v_objectPosition;
+  vec3 d = v_toObject * worldDirection;
+  float a = dot(d, d);
+  float b = dot(o, d);
+  float rim = (b * b - a * (dot(o, o) - 0.25)) / a;
+  float coverage = clamp(0.5 + rim / max(length(vec2(dFdx(rim), dFdy(rim))), 1e-12), 0.0, 1.0);
+  if (coverage <= u_minCoverage) discard;
+  float t = (-b - sqrt(max(rim * a, 0.0))) / a;
+  vec3 worldPosition = v_worldPosition + t * worldDirection;
+  vec3 objectHit = o + t * d;
+  vec4 clip = u_viewProjection * vec4(worldPosition, 1.0);
+  gl_FragDepth = clamp(0.5 + 0.5 * clip.z / clip.w, 0.0, 1.0);
+  vec3 surfaceNormal = normalize(objectHit * v_toObject);
+  vec3 n = surfaceNormal;
+  vec4 albedo = v_color;
+#else
+  vec3 worldPosition = v_worldPosition;
   vec4 albedo = v_color * texture(u_mainTex, v_uv);
   if (u_alphaMode == 1 && albedo.a < u_cutoff) discard;
+#endif
   vec3 color = albedo.rgb;
   if (u_lit != 0) {
+#ifndef RAY_SPHERE
     vec3 surfaceNormal = normalize(v_normal);
     vec3 n = gl_FrontFacing ? surfaceNormal : -surfaceNormal;
-    vec3 toEye = normalize(u_cameraPosition - v_worldPosition);
+#endif
+    vec3 toEye = normalize(u_cameraPosition - worldPosition);
     float shininess = exp2(10.0 * u_glossiness + 1.0);
     vec3 light = u_ambient;
     vec3 specular = vec3(0.0);
@@ -102,9 +153,9 @@ void main() {
       if (u_lightPosition[i].w == 0.0) {
         toLight = u_lightPosition[i].xyz;
       } else {
-        vec3 d = u_lightPosition[i].xyz - v_worldPosition;
-        float distance = length(d);
-        toLight = d / max(distance, 1e-4);
+        vec3 l = u_lightPosition[i].xyz - worldPosition;
+        float distance = length(l);
+        toLight = l / max(distance, 1e-4);
         float x = distance / max(u_lightColor[i].w, 1e-4);
         float fade = clamp(1.0 - x * x * x * x, 0.0, 1.0);
         attenuation = fade * fade / (1.0 + 8.0 * x * x);
@@ -113,7 +164,7 @@ void main() {
           attenuation *= smoothstep(u_lightSpot[i].w, mix(u_lightSpot[i].w, 1.0, 0.25), c);
         }
       }
-      if (i == u_shadowLight && v_emission.w > 0.5) attenuation *= Shadow(surfaceNormal);
+      if (i == u_shadowLight && v_emission.w > 0.5) attenuation *= Shadow(worldPosition, surfaceNormal);
       float diffuse = max(dot(n, toLight), 0.0);
       vec3 h = normalize(toLight + toEye);
       float s = diffuse > 0.0 ? pow(max(dot(n, h), 0.0), shininess) * u_glossiness : 0.0;
@@ -124,14 +175,18 @@ void main() {
   }
   color += v_emission.rgb;
   if (u_fogMode != 0) {
-    float distance = length(u_cameraPosition - v_worldPosition);
+    float distance = length(u_cameraPosition - worldPosition);
     float f = 1.0;
     if (u_fogMode == 1) f = (u_fogParams.y - distance) / max(u_fogParams.y - u_fogParams.x, 1e-4);
     else if (u_fogMode == 2) f = exp(-u_fogParams.z * distance);
     else { float e = u_fogParams.z * distance; f = exp(-e * e); }
     color = mix(u_fogColor, color, clamp(f, 0.0, 1.0));
   }
+#ifdef RAY_SPHERE
+  o_color = vec4(color, coverage);
+#else
   o_color = vec4(color, u_alphaMode == 2 ? albedo.a : 1.0);
+#endif
 }
 )";
 

@@ -14,10 +14,13 @@
 #include "engine/testing/headless_world.h"
 #include "support/gl_test.h"
 #include "support/golden_image.h"
+#include "support/scene_objects.h"
 
 namespace {
 
 using namespace engine;
+using test_support::AddMainCamera;
+using test_support::PlacePrimitive;
 
 const std::filesystem::path kGolden = std::filesystem::path(TEST_SOURCE_DIR) / "engine/graphics/golden";
 
@@ -26,23 +29,6 @@ std::shared_ptr<Material> Lit(Color color, float glossiness = 0.2f) {
   m->SetColor(color);
   m->SetFloat("_Glossiness", glossiness);
   return m;
-}
-
-SceneObject& Primitive(PrimitiveType type, Vector3 position, Vector3 scale,
-                       std::shared_ptr<Material> material) {
-  SceneObject& o = CreatePrimitive(type);
-  o.transform().SetPosition(position);
-  o.transform().SetLocalScale(scale);
-  o.GetComponent<MeshRenderer>()->SetSharedMaterial(std::move(material));
-  return o;
-}
-
-Camera& AddCamera(HeadlessWorld& w, Vector3 position, Vector3 euler) {
-  SceneObject& o = w.CreateObject("Camera");
-  o.SetTag(kMainCameraTag);
-  o.transform().SetPosition(position);
-  o.transform().SetEulerAngles(euler);
-  return o.AddComponent<Camera>();
 }
 
 // A run-like scene: a row of tiles in two colours, a glossy ball with a
@@ -56,7 +42,7 @@ void BuildLitScene(HeadlessWorld& w) {
   settings.fogStartDistance = 12;
   settings.fogEndDistance = 45;
   settings.fogColor = settings.skyHorizonColor;
-  Camera& camera = AddCamera(w, {0, 4.2f, -8}, {22, 0, 0});
+  Camera& camera = AddMainCamera(w, {0, 4.2f, -8}, {22, 0, 0});
   camera.clearFlags = CameraClearFlags::Skybox;
   camera.fieldOfView = 55;
 
@@ -68,23 +54,23 @@ void BuildLitScene(HeadlessWorld& w) {
   light.shadows = LightShadows::Soft;
   light.shadowStrength = 0.8f;
 
-  Primitive(PrimitiveType::Plane, {0, -0.01f, 10}, {3, 1, 4}, Lit({0.42f, 0.62f, 0.45f, 1}, 0));
+  PlacePrimitive(PrimitiveType::Plane, {0, -0.01f, 10}, {3, 1, 4}, Lit({0.42f, 0.62f, 0.45f, 1}, 0));
   auto tileA = Lit({0.95f, 0.78f, 0.30f, 1}, 0.4f);
   auto tileB = Lit({0.30f, 0.62f, 0.95f, 1}, 0.4f);
   for (int i = 0; i < 12; ++i)
-    Primitive(PrimitiveType::Cube, {(i % 3 - 1) * 0.9f, 0.15f, i * 2.2f}, {1.6f, 0.3f, 1.6f},
-              i % 2 ? tileB : tileA);
+    PlacePrimitive(PrimitiveType::Cube, {(i % 3 - 1) * 0.9f, 0.15f, i * 2.2f}, {1.6f, 0.3f, 1.6f},
+                   i % 2 ? tileB : tileA);
 
   auto ballMaterial = Lit({1, 0.35f, 0.25f, 1}, 0.75f);
   ballMaterial->SetColor("_EmissionColor", {0.12f, 0.02f, 0, 1});
-  Primitive(PrimitiveType::Sphere, {0, 1.3f, 2.2f}, Vector3(1), ballMaterial);
+  PlacePrimitive(PrimitiveType::Sphere, {0, 1.3f, 2.2f}, Vector3(1), ballMaterial);
   auto pin = Lit({0.97f, 0.97f, 0.97f, 1}, 0.6f);
   for (int i = 0; i < 3; ++i)
-    Primitive(PrimitiveType::Cylinder, {-0.6f + 0.6f * i, 0.6f, 9}, {0.3f, 0.3f, 0.3f}, pin);
+    PlacePrimitive(PrimitiveType::Cylinder, {-0.6f + 0.6f * i, 0.6f, 9}, {0.3f, 0.3f, 0.3f}, pin);
 
   auto glass = Lit({0.35f, 0.8f, 1, 0.45f}, 0.9f);
   glass->SetFloat("_Mode", 2);
-  Primitive(PrimitiveType::Sphere, {2.1f, 1, 5}, Vector3(1.3f), glass);
+  PlacePrimitive(PrimitiveType::Sphere, {2.1f, 1, 5}, Vector3(1.3f), glass);
 
   auto checker = std::make_shared<Texture2D>(8, 8);
   checker->filterMode = FilterMode::Point;
@@ -95,7 +81,7 @@ void BuildLitScene(HeadlessWorld& w) {
   auto sign = Lit(Color::White());
   sign->SetMainTexture(checker);
   sign->SetFloat("_Mode", 1);
-  Primitive(PrimitiveType::Cube, {-2.3f, 1.1f, 4}, {1.2f, 1.2f, 0.1f}, sign)
+  PlacePrimitive(PrimitiveType::Cube, {-2.3f, 1.1f, 4}, {1.2f, 1.2f, 0.1f}, sign)
       .transform()
       .SetEulerAngles({0, -25, 0});
 
@@ -134,11 +120,11 @@ TEST_F(LitSceneTest, MatchesGoldenImage) {
 
 TEST_F(LitSceneTest, RepeatedMeshesDrawInstancedAndUploadOnce) {
   HeadlessWorld w;
-  AddCamera(w, {0, 10, -10}, {40, 0, 0});
+  AddMainCamera(w, {0, 10, -10}, {40, 0, 0});
   auto shared = Lit({0.8f, 0.8f, 0.8f, 1});
   for (int i = 0; i < 60; ++i) {
     SceneObject& tile =
-        Primitive(PrimitiveType::Cube, {(i % 10) - 5.f, 0, i / 10 * 1.5f}, Vector3(0.8f), shared);
+        PlacePrimitive(PrimitiveType::Cube, {(i % 10) - 5.f, 0, i / 10 * 1.5f}, Vector3(0.8f), shared);
     // Per-object colours go through property blocks and keep the batch.
     MaterialPropertyBlock block;
     block.SetColor(ShaderIds::Color(), {i / 60.f, 0.5f, 1, 1});
@@ -156,7 +142,7 @@ TEST_F(LitSceneTest, RepeatedMeshesDrawInstancedAndUploadOnce) {
   EXPECT_EQ(renderer.cache().uploads(), uploads);
   // An edited mesh goes up again; a destroyed one is let go.
   auto mesh = CreatePrimitiveMesh(PrimitiveType::Cube);
-  SceneObject& own = Primitive(PrimitiveType::Cube, {0, 2, 0}, Vector3(1), shared);
+  SceneObject& own = PlacePrimitive(PrimitiveType::Cube, {0, 2, 0}, Vector3(1), shared);
   own.GetComponent<MeshFilter>()->sharedMesh = mesh;
   RenderFrame(w.world(), 160, 120);
   EXPECT_EQ(renderer.cache().uploads(), uploads + 1);
@@ -172,10 +158,10 @@ TEST_F(LitSceneTest, RepeatedMeshesDrawInstancedAndUploadOnce) {
 
 TEST_F(LitSceneTest, CamerasDrawInDepthOrderIntoTheirViewports) {
   HeadlessWorld w;
-  Camera& back = AddCamera(w, {0, 0, -5}, {0, 0, 0});
+  Camera& back = AddMainCamera(w, {0, 0, -5}, {0, 0, 0});
   back.backgroundColor = {1, 0, 0, 1};
   back.depth = 0;
-  Camera& front = AddCamera(w, {0, 0, -5}, {0, 0, 0});
+  Camera& front = AddMainCamera(w, {0, 0, -5}, {0, 0, 0});
   front.backgroundColor = {0, 0, 1, 1};
   front.rect = {0.5f, 0, 0.5f, 1};
   front.depth = 1;
@@ -193,29 +179,34 @@ TEST_F(LitSceneTest, CamerasDrawInDepthOrderIntoTheirViewports) {
   EXPECT_EQ(pixel(90, 25), (std::array<int, 3>{255, 0, 0}));
 }
 
-// The built-in sphere is drawn coarser the smaller it is on the target; a
-// mesh of the scene's own is drawn as it is; the shadow map takes the
-// coarse sphere where the target still needs the full one.
+// The built-in sphere is drawn coarser the smaller it is on the target
+// (large opaque ones are ray cast: engine/render/ray_sphere.h); a mesh of
+// the scene's own is drawn as it is; the shadow map takes the coarse sphere
+// where the target draws the ray-cast one.
 TEST_F(LitSceneTest, SmallRoundPrimitivesDrawWithFewerTriangles) {
   struct Case {
     float depth;
     bool ownMesh;
-    int triangles;  // 24 segments: 720, 16: 288, 12: 168, 6: 36
+    bool blended;   // never ray cast
+    int triangles;  // 24 segments: 720, 16: 288, 12: 168, 6: 36; ray cast: its box's 12
   };
-  for (const Case& c : {Case{3, false, 720}, Case{8, false, 288}, Case{20, false, 168}, Case{60, false, 36},
-                        Case{60, true, 720}}) {
-    SCOPED_TRACE(c.depth);
+  for (const Case& c : {Case{3, false, true, 720}, Case{8, false, true, 288}, Case{3, false, false, 12},
+                        Case{8, false, false, 12}, Case{20, false, false, 168}, Case{60, false, false, 36},
+                        Case{60, true, false, 720}}) {
+    SCOPED_TRACE(testing::Message() << c.depth << (c.blended ? " blended" : ""));
     HeadlessWorld w;
-    AddCamera(w, {0, 0, 0}, {0, 0, 0}).clearFlags = CameraClearFlags::SolidColor;
-    SceneObject& ball = Primitive(PrimitiveType::Sphere, {0, 0, c.depth}, Vector3(1), Lit(Color::White()));
+    AddMainCamera(w, {0, 0, 0}, {0, 0, 0}).clearFlags = CameraClearFlags::SolidColor;
+    auto material = Lit(Color::White());
+    if (c.blended) material->SetFloat("_Mode", 2);
+    SceneObject& ball = PlacePrimitive(PrimitiveType::Sphere, {0, 0, c.depth}, Vector3(1), material);
     if (c.ownMesh) ball.GetComponent<MeshFilter>()->sharedMesh = CreatePrimitiveMesh(PrimitiveType::Sphere);
     w.Step();
     RenderFrame(w.world(), 640, 360);
     EXPECT_EQ(w->Service<SceneRenderer>().stats().triangles, c.triangles);
   }
   HeadlessWorld w;
-  AddCamera(w, {0, 0, 0}, {0, 0, 0}).clearFlags = CameraClearFlags::SolidColor;
-  Primitive(PrimitiveType::Sphere, {0, 0, 3}, Vector3(1), Lit(Color::White()));
+  AddMainCamera(w, {0, 0, 0}, {0, 0, 0}).clearFlags = CameraClearFlags::SolidColor;
+  PlacePrimitive(PrimitiveType::Sphere, {0, 0, 3}, Vector3(1), Lit(Color::White()));
   SceneObject& sun = w.CreateObject("Sun");
   sun.transform().SetEulerAngles({50, -30, 0});
   Light& light = sun.AddComponent<Light>();
@@ -224,7 +215,7 @@ TEST_F(LitSceneTest, SmallRoundPrimitivesDrawWithFewerTriangles) {
   w.Step();
   RenderFrame(w.world(), 640, 360);
   const SceneRenderStats& stats = w->Service<SceneRenderer>().stats();
-  EXPECT_EQ(stats.triangles, 720);
+  EXPECT_EQ(stats.triangles, 12);
   EXPECT_GT(stats.shadowTriangles, 0);
   EXPECT_LT(stats.shadowTriangles, 720);
 }
@@ -244,7 +235,7 @@ TEST_F(LitSceneTest, SingleSidedSurfacesCastFromTheirFrontOnly) {
   for (bool facingSun : {true, false}) {
     SCOPED_TRACE(facingSun ? "facing the sun" : "turned away");
     HeadlessWorld w;
-    Camera& camera = AddCamera(w, {0, 8, 0}, {90, 0, 0});
+    Camera& camera = AddMainCamera(w, {0, 8, 0}, {90, 0, 0});
     camera.clearFlags = CameraClearFlags::SolidColor;
     SceneObject& sun = w.CreateObject("Sun");
     sun.transform().SetEulerAngles({45, 0, 0});
@@ -252,9 +243,9 @@ TEST_F(LitSceneTest, SingleSidedSurfacesCastFromTheirFrontOnly) {
     light.type = LightType::Directional;
     light.shadows = LightShadows::Hard;
     light.shadowStrength = 1;
-    Primitive(PrimitiveType::Plane, {0, 0, 0}, {2, 1, 2}, Lit({0.6f, 0.6f, 0.6f, 1}, 0));
+    PlacePrimitive(PrimitiveType::Plane, {0, 0, 0}, {2, 1, 2}, Lit({0.6f, 0.6f, 0.6f, 1}, 0));
     // The quad faces −Z; a quarter turn about X points it up, towards the sun.
-    Primitive(PrimitiveType::Quad, {0, 1.5f, 0}, Vector3(1), Lit(Color::White(), 0))
+    PlacePrimitive(PrimitiveType::Quad, {0, 1.5f, 0}, Vector3(1), Lit(Color::White(), 0))
         .transform()
         .SetEulerAngles({facingSun ? 90.f : -90.f, 0, 0});
     w.Step();
