@@ -18,7 +18,7 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh_detail.h"
 #include "engine/render/particle_renderer.h"
-#include "engine/render/ray_sphere.h"
+#include "engine/render/ray_cast.h"
 #include "engine/render/render_state.h"
 #include "engine/render/render_target.h"
 #include "engine/render/renderer.h"
@@ -53,7 +53,7 @@ struct DrawItem {
   uint32_t count;  // instances
   int sortingOrder;
   bool castShadows;
-  bool raySphere;  // the world's sphere, ray cast inside its hull
+  int8_t rayShape;  // a RayShape drawn by ray casting inside its box, -1 a mesh
 };
 
 bool SameBatch(const DrawItem& a, const DrawItem& b) {
@@ -86,7 +86,7 @@ struct SceneProgram {
       cameraPosition;
   int lightCount, lightPosition, lightColor, lightSpot, shadowLight, shadowStrength, shadowTexel;
   int fogMode, fogParams, fogColor;
-  int eye, minCoverage;  // the ray-cast sphere's
+  int eye, minCoverage, rayShape;  // the ray-cast shapes
   // `defines` go in front of both stages' sources (the variant's switches).
   bool Build(const char* name, const std::string& defines, std::string& error) {
     if (!program.Build(name, defines + shaders::kSceneVertex, defines + shaders::kSceneFragment, error))
@@ -112,6 +112,7 @@ struct SceneProgram {
     fogColor = program.Uniform("u_fogColor");
     eye = program.Uniform("u_eye");
     minCoverage = program.Uniform("u_minCoverage");
+    rayShape = program.Uniform("u_rayShape");
     glUseProgram(program.id());
     program.SetSampler("u_mainTex", 0);
     program.SetSampler("u_shadowMap", 1);
@@ -145,7 +146,7 @@ struct SceneRenderer::Gpu {
   bool ready = false;
   bool failed = false;
   SceneProgram scene;
-  SceneProgram raySphere;  // the world's sphere, ray cast (engine/render/ray_sphere.h)
+  SceneProgram rayCast;  // the world's sphere and cylinder, ray cast (engine/render/ray_cast.h)
   GlProgram shadowProgram;
   int shadowViewProjection = -1;
   GlProgram skyProgram;
@@ -158,7 +159,7 @@ struct SceneRenderer::Gpu {
   MeshDetail detail;
 
   std::shared_ptr<Mesh> quad = CreatePrimitiveMesh(PrimitiveType::Quad);
-  std::shared_ptr<Mesh> sphereHull = CreateRaySphereHull();
+  std::shared_ptr<Mesh> rayHulls[2] = {CreateRayHull(RayShape::Sphere), CreateRayHull(RayShape::Cylinder)};
   std::shared_ptr<Material> spriteMaterial;
   std::shared_ptr<Material> particleMaterial;
   std::shared_ptr<Texture2D> particleTexture;
@@ -190,7 +191,7 @@ struct SceneRenderer::Gpu {
   bool Init() {
     if (ready || failed) return ready;
     std::string error;
-    if (!scene.Build("scene", "", error) || !raySphere.Build("ray-cast sphere", RaySphereDefines(), error) ||
+    if (!scene.Build("scene", "", error) || !rayCast.Build("ray-cast shapes", "#define RAY_CAST\n", error) ||
         !shadowProgram.Build("shadow", shaders::kShadowVertex, shaders::kShadowFragment, error) ||
         !skyProgram.Build("sky", shaders::kSkyVertex, shaders::kSkyFragment, error)) {
       Log::Error("Renderer: " + error);
@@ -314,9 +315,10 @@ struct Gatherer {
     const Material* material = renderer.sharedMaterial().get();
     if (!material) material = DefaultMaterial().get();
     const float scalePixels = largestScale * PixelsPerUnitAt(center);
-    if (view && RayCast(renderer, *mesh, *material, model, center, radius, scalePixels)) {
-      if (const GpuMesh* hull = gpu.cache.Mesh(gpu.sphereHull)) {
-        Emit(renderer, *hull, material, model, center, Vector4(1, 1, 0, 0), Color::White(), nullptr, true);
+    if (const int shape = view ? RayCast(renderer, *mesh, *material, model, center, radius, scalePixels) : -1;
+        shape >= 0) {
+      if (const GpuMesh* hull = gpu.cache.Mesh(gpu.rayHulls[shape])) {
+        Emit(renderer, *hull, material, model, center, Vector4(1, 1, 0, 0), Color::White(), nullptr, shape);
         return;
       }
     }
@@ -326,17 +328,23 @@ struct Gatherer {
     Emit(renderer, *gpuMesh, material, model, center, Vector4(1, 1, 0, 0), Color::White());
   }
 
-  // Whether a camera draws this mesh as a ray-cast sphere (ray_sphere.h).
-  bool RayCast(const Renderer& renderer, const engine::Mesh& mesh, const Material& material,
-               const glm::mat4& model, const Vector3& center, float radius, float scalePixels) const {
-    if (&mesh != state.primitives[static_cast<size_t>(PrimitiveType::Sphere)].get()) return false;
-    if (0.5f * scalePixels < kRaySphereMinRadiusPixels) return false;
+  // The RayShape a camera draws this mesh as by ray casting (ray_cast.h),
+  // -1 when it draws the mesh.
+  int RayCast(const Renderer& renderer, const engine::Mesh& mesh, const Material& material,
+              const glm::mat4& model, const Vector3& center, float radius, float scalePixels) const {
+    RayShape shape;
+    if (&mesh == state.primitives[static_cast<size_t>(PrimitiveType::Sphere)].get()) shape = RayShape::Sphere;
+    else if (&mesh == state.primitives[static_cast<size_t>(PrimitiveType::Cylinder)].get())
+      shape = RayShape::Cylinder;
+    else return -1;
+    if (0.5f * scalePixels < kRayCastMinRadiusPixels) return -1;
     const Surface surface = DescribeSurface(&material);
-    if (surface.alpha != AlphaMode::Opaque || surface.twoSided) return false;
-    if (renderer.ResolveTexture(ShaderIds::MainTex())) return false;
+    if (surface.alpha != AlphaMode::Opaque || surface.twoSided) return -1;
+    if (renderer.ResolveTexture(ShaderIds::MainTex())) return -1;
     const float depth = -(view->view * Vector4(center, 1)).z;
-    if (depth - radius <= view->camera->nearClipPlane) return false;
-    return RaySphereVisibleFromOutside(model, view->position, perspective);
+    if (depth - radius <= view->camera->nearClipPlane) return -1;
+    return RayCastVisibleFromOutside(shape, model, view->position, perspective) ? static_cast<int>(shape)
+                                                                                : -1;
   }
 
   void Sprite(SpriteRenderer& renderer) {
@@ -394,12 +402,12 @@ struct Gatherer {
     }
     const Vector3 center = renderer.transform().position();
     Add({quad, material, gpu.cache.Texture(texture), surface, glm::distance(center, view->position), first,
-         static_cast<uint32_t>(count), renderer.sortingOrder, false, false});
+         static_cast<uint32_t>(count), renderer.sortingOrder, false, -1});
   }
 
   void Emit(Renderer& renderer, const GpuMesh& mesh, const Material* material, const glm::mat4& model,
             const Vector3& center, const Vector4& uvRect, const Color& tint,
-            const std::shared_ptr<Texture2D>* textureOverride = nullptr, bool raySphere = false) {
+            const std::shared_ptr<Texture2D>* textureOverride = nullptr, int rayShape = -1) {
     const Surface surface = DescribeSurface(material);
     if (!view && (!renderer.castShadows || surface.transparent())) return;
     static const int kEmission = Shader::PropertyToID("_EmissionColor");
@@ -414,7 +422,7 @@ struct Gatherer {
                             uvRect});
     Add({&mesh, material, view ? gpu.cache.Texture(texture) : 0u, surface,
          view ? glm::distance(center, view->position) : 0.f, first, 1, renderer.sortingOrder,
-         renderer.castShadows, raySphere});
+         renderer.castShadows, static_cast<int8_t>(rayShape)});
   }
 };
 
@@ -747,7 +755,7 @@ void SceneRenderer::Render(RenderTarget& target, CameraPassListener* listener) {
     const Vector4 eye = view.projection[3][3] == 0
                             ? Vector4(view.position, 1)
                             : Vector4(glm::normalize(camera->transform().forward()), 0);
-    for (SceneProgram* program : {&gpu.scene, &gpu.raySphere}) {
+    for (SceneProgram* program : {&gpu.scene, &gpu.rayCast}) {
       SceneProgram& p = *program;
       glUseProgram(p.program.id());
       glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, glm::value_ptr(view.viewProjection));
@@ -783,17 +791,18 @@ void SceneRenderer::Render(RenderTarget& target, CameraPassListener* listener) {
     int boundAlpha = -1, boundTwoSided = -1;
     uint32_t boundTexture = ~0u;
     const SceneProgram* bound = nullptr;
+    int boundShape = -1;
     for (size_t i = itemBegin; i < itemEnd;) {
       const DrawItem& item = gpu.items[i];
       size_t j = i + 1;
       uint32_t count = item.count;
       while (j < itemEnd && SameBatch(gpu.items[j], item)) count += gpu.items[j++].count;
-      const SceneProgram& p = item.raySphere ? gpu.raySphere : gpu.scene;
+      const SceneProgram& p = item.rayShape >= 0 ? gpu.rayCast : gpu.scene;
       if (&p != bound) {
         glUseProgram(p.program.id());
-        // The sphere's coverage of its rim pixels keeps their samples; the
-        // target's alpha stays as it was.
-        if (item.raySphere) {
+        // A ray-cast shape's coverage of its outline's pixels keeps their
+        // samples; the target's alpha stays as it was.
+        if (item.rayShape >= 0) {
           glEnable(GL_SAMPLE_ALPHA_TO_COVERAGE);
           glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
         } else {
@@ -820,6 +829,10 @@ void SceneRenderer::Render(RenderTarget& target, CameraPassListener* listener) {
       if (item.texture != boundTexture) {
         glBindTexture(GL_TEXTURE_2D, item.texture);
         boundTexture = item.texture;
+      }
+      if (item.rayShape >= 0 && item.rayShape != boundShape) {
+        glUniform1i(p.rayShape, item.rayShape);
+        boundShape = item.rayShape;
       }
       gpu.BindInstances(*item.mesh, item.first);
       glDrawElementsInstanced(GL_TRIANGLES, item.mesh->indexCount, GL_UNSIGNED_INT, nullptr,

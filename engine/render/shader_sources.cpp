@@ -20,11 +20,11 @@ uniform mat4 u_viewProjection;
 // software renderer sets up every interpolated value of every triangle in
 // the submitting thread. The shadow-map position is found per fragment.
 out vec3 v_worldPosition;
-#ifdef RAY_SPHERE
-// The ray-cast sphere: a_position is a corner of the hull around the unit
-// sphere; the fragments find the surface from the hull point's position in
-// the sphere's own space and the inverse of the placement's linear part
-// (whose transpose turns the sphere's normal into the world's).
+#ifdef RAY_CAST
+// A ray-cast sphere or cylinder: a_position is a corner of the box around
+// the shape; the fragments find the surface from the box point's position in
+// the shape's own space and the inverse of the placement's linear part
+// (whose transpose turns the shape's normal into the world's).
 out vec3 v_objectPosition;
 flat out mat3 v_toObject;
 #else
@@ -36,8 +36,8 @@ flat out vec4 v_emission;
 
 void main() {
   mat4 model = mat4(i_model0, i_model1, i_model2, i_model3);
-#ifdef RAY_SPHERE
-  v_objectPosition = a_position * RAY_HULL_SCALE;
+#ifdef RAY_CAST
+  v_objectPosition = a_position;
   v_toObject = inverse(mat3(model));
   vec4 world = model * vec4(v_objectPosition, 1.0);
 #else
@@ -60,10 +60,11 @@ void main() {
 const char* const kSceneFragment = R"(
 #define MAX_LIGHTS 8
 in vec3 v_worldPosition;
-#ifdef RAY_SPHERE
+#ifdef RAY_CAST
 in vec3 v_objectPosition;
 flat in mat3 v_toObject;
 uniform mat4 u_viewProjection;
+uniform int u_rayShape;  // 0 sphere (radius 0.5), 1 cylinder (radius 0.5, y from -1 to 1)
 uniform vec4 u_eye;  // w 1: the camera's position; w 0: the direction it looks in
 uniform float u_minCoverage;  // 0 on a multisampled target; 0.5 without samples to cover
 #else
@@ -108,27 +109,55 @@ float Shadow(vec3 position, vec3 normal) {
 }
 
 void main() {
-#ifdef RAY_SPHERE
-  // The eye's ray through this fragment meets the sphere of radius 0.5 where
-  // |o + t d| = 0.5, o and d in the sphere's space. Its distance from the
-  // silhouette in pixels, from the screen-space change of the quadratic's
-  // discriminant (about the distance from the rim in sphere units near it),
-  // gives the pixel's coverage: the samples it keeps go by alpha to
-  // coverage, so the rim is as smooth as a multisampled outline.
+#ifdef RAY_CAST
+  // The eye's ray o + t d through this fragment, in the shape's space, meets
+  // its surface at t; `inside` is about how far (in the shape's units) the
+  // ray passes inside the outline, negative outside. Divided by its change
+  // from pixel to pixel it is the distance from the outline in pixels, so
+  // the pixel's coverage: the samples it keeps go by alpha to coverage, and
+  // the outline is as smooth as a multisampled one.
   vec3 worldDirection = u_eye.w != 0.0 ? v_worldPosition - u_eye.xyz : u_eye.xyz;
   vec3 o = v_objectPosition;
   vec3 d = v_toObject * worldDirection;
-  float a = dot(d, d);
-  float b = dot(o, d);
-  float rim = (b * b - a * (dot(o, o) - 0.25)) / a;
-  float coverage = clamp(0.5 + rim / max(length(vec2(dFdx(rim), dFdy(rim))), 1e-12), 0.0, 1.0);
+  float inside, t;
+  vec3 objectNormal;
+  if (u_rayShape == 0) {
+    // |o + t d| = 0.5; the discriminant over a is 0.25 less the squared
+    // distance of the ray from the centre.
+    float a = dot(d, d), b = dot(o, d);
+    inside = (b * b - a * (dot(o, o) - 0.25)) / a;
+    t = (-b - sqrt(max(inside * a, 0.0))) / a;
+    objectNormal = o + t * d;
+  } else {
+    // The round side x² + z² = 0.25 between the planes y = ±1 of the ends.
+    float a = max(dot(d.xz, d.xz), 1e-20), b = dot(o.xz, d.xz);
+    float side = (b * b - a * (dot(o.xz, o.xz) - 0.25)) / a;
+    float h = sqrt(max(side * a, 0.0));
+    float t0 = (-b - h) / a, t1 = (-b + h) / a;
+    float dy = abs(d.y) > 1e-20 ? d.y : 1e-20;
+    float s0 = (-1.0 - o.y) / dy, s1 = (1.0 - o.y) / dy;
+    float enter = min(s0, s1), leave = max(s0, s1);
+    vec2 atEnter = o.xz + enter * d.xz, atLeave = o.xz + leave * d.xz;
+    // The ray meets the solid when it meets the side's outline and the side
+    // where it is crossed lies between the ends, or an end is crossed within
+    // its circle.
+    float ends = max(max(1.0 - abs(o.y + t0 * d.y), 1.0 - abs(o.y + t1 * d.y)),
+                     max(0.25 - dot(atEnter, atEnter), 0.25 - dot(atLeave, atLeave)));
+    inside = min(side, ends);
+    if (t0 >= enter) {
+      t = t0;
+      objectNormal = vec3(o.x + t * d.x, 0.0, o.z + t * d.z);
+    } else {
+      t = enter;
+      objectNormal = vec3(0.0, -sign(dy), 0.0);
+    }
+  }
+  float coverage = clamp(0.5 + inside / max(length(vec2(dFdx(inside), dFdy(inside))), 1e-12), 0.0, 1.0);
   if (coverage <= u_minCoverage) discard;
-  float t = (-b - sqrt(max(rim * a, 0.0))) / a;
   vec3 worldPosition = v_worldPosition + t * worldDirection;
-  vec3 objectHit = o + t * d;
   vec4 clip = u_viewProjection * vec4(worldPosition, 1.0);
   gl_FragDepth = clamp(0.5 + 0.5 * clip.z / clip.w, 0.0, 1.0);
-  vec3 surfaceNormal = normalize(objectHit * v_toObject);
+  vec3 surfaceNormal = normalize(objectNormal * v_toObject);
   vec3 n = surfaceNormal;
   vec4 albedo = v_color;
 #else
@@ -138,7 +167,7 @@ void main() {
 #endif
   vec3 color = albedo.rgb;
   if (u_lit != 0) {
-#ifndef RAY_SPHERE
+#ifndef RAY_CAST
     vec3 surfaceNormal = normalize(v_normal);
     vec3 n = gl_FrontFacing ? surfaceNormal : -surfaceNormal;
 #endif
@@ -182,7 +211,7 @@ void main() {
     else { float e = u_fogParams.z * distance; f = exp(-e * e); }
     color = mix(u_fogColor, color, clamp(f, 0.0, 1.0));
   }
-#ifdef RAY_SPHERE
+#ifdef RAY_CAST
   o_color = vec4(color, coverage);
 #else
   o_color = vec4(color, u_alphaMode == 2 ? albedo.a : 1.0);

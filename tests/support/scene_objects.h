@@ -22,7 +22,8 @@ inline engine::SceneObject& PlacePrimitive(engine::PrimitiveType type, engine::V
   return o;
 }
 
-inline engine::Camera& AddMainCamera(engine::HeadlessWorld& w, engine::Vector3 position, engine::Vector3 euler) {
+inline engine::Camera& AddMainCamera(engine::HeadlessWorld& w, engine::Vector3 position,
+                                     engine::Vector3 euler) {
   engine::SceneObject& o = w.CreateObject("Camera");
   o.SetTag(engine::kMainCameraTag);
   o.transform().SetPosition(position);

@@ -180,7 +180,7 @@ TEST_F(LitSceneTest, CamerasDrawInDepthOrderIntoTheirViewports) {
 }
 
 // The built-in sphere is drawn coarser the smaller it is on the target
-// (large opaque ones are ray cast: engine/render/ray_sphere.h); a mesh of
+// (large opaque ones are ray cast: engine/render/ray_cast.h); a mesh of
 // the scene's own is drawn as it is; the shadow map takes the coarse sphere
 // where the target draws the ray-cast one.
 TEST_F(LitSceneTest, SmallRoundPrimitivesDrawWithFewerTriangles) {
