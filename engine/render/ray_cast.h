@@ -9,7 +9,8 @@
 // long side triangles (binned into every tile they cross); the fragments
 // cost a little more, on its worker threads.
 //
-// Only what looks the same is ray cast: opaque, single-sided, untextured
+// The shadow map ray casts them too, along the sun's parallel rays, with the
+// meshes' depth bias. Only what looks the same is ray cast: opaque, single-sided, untextured
 // shapes, large enough on the target that their mesh would be fine (small
 // ones are a few coarse triangles anyway, and where two ray-cast surfaces
 // cross, the line is not multisampled: the hit's depth is the pixel's), seen
@@ -32,6 +33,9 @@ inline constexpr float kRayHullMargin = 0.0625f;
 // The smallest size on the target (half the largest scale, in pixels) drawn
 // by ray casting: where the mesh would take more than 12 segments round.
 inline constexpr float kRayCastMinRadiusPixels = 14.0f;
+// The same in the sun's shadow map (texels), where the outline may be
+// coarser and crossings do not show: where the mesh would take more than 6.
+inline constexpr float kShadowRayCastMinRadiusTexels = 11.0f;
 
 // Half the shape's size in its own space: the sphere's 0.5 each way, the
 // cylinder's 0.5 round and 1 along its axis.

@@ -33,6 +33,7 @@ namespace {
 
 constexpr int kShadowMapSize = 2048;
 constexpr float kShadowCasterReach = 60;  // world units behind the shadowed slice that still cast
+constexpr const char* kRayCastDefine = "#define RAY_CAST\n";  // the scene and shadow programs' variant
 
 // What one instance of a draw carries (attributes 3 to 9 of the scene programs).
 struct Instance {
@@ -89,7 +90,8 @@ struct SceneProgram {
   int eye, minCoverage, rayShape;  // the ray-cast shapes
   // `defines` go in front of both stages' sources (the variant's switches).
   bool Build(const char* name, const std::string& defines, std::string& error) {
-    if (!program.Build(name, defines + shaders::kSceneVertex, defines + shaders::kSceneFragment, error))
+    if (!program.Build(name, defines + shaders::kSceneVertex,
+                       defines + shaders::kRayCastFunctions + shaders::kSceneFragment, error))
       return false;
     viewProjection = program.Uniform("u_viewProjection");
     shadowMatrix = program.Uniform("u_shadowMatrix");
@@ -149,6 +151,8 @@ struct SceneRenderer::Gpu {
   SceneProgram rayCast;  // the world's sphere and cylinder, ray cast (engine/render/ray_cast.h)
   GlProgram shadowProgram;
   int shadowViewProjection = -1;
+  GlProgram shadowRayProgram;  // the ray-cast shapes in the shadow map
+  int shadowRayViewProjection = -1, shadowRayLightDirection = -1, shadowRayShape = -1;
   GlProgram skyProgram;
   int skyInverseViewProjection = -1, skyTop = -1, skyHorizon = -1, skyBottom = -1;
   uint32_t emptyVao = 0;
@@ -191,14 +195,20 @@ struct SceneRenderer::Gpu {
   bool Init() {
     if (ready || failed) return ready;
     std::string error;
-    if (!scene.Build("scene", "", error) || !rayCast.Build("ray-cast shapes", "#define RAY_CAST\n", error) ||
+    if (!scene.Build("scene", "", error) || !rayCast.Build("ray-cast shapes", kRayCastDefine, error) ||
         !shadowProgram.Build("shadow", shaders::kShadowVertex, shaders::kShadowFragment, error) ||
+        !shadowRayProgram.Build(
+            "ray-cast shadow", std::string(kRayCastDefine) + shaders::kShadowVertex,
+            std::string(kRayCastDefine) + shaders::kRayCastFunctions + shaders::kShadowFragment, error) ||
         !skyProgram.Build("sky", shaders::kSkyVertex, shaders::kSkyFragment, error)) {
       Log::Error("Renderer: " + error);
       failed = true;
       return false;
     }
     shadowViewProjection = shadowProgram.Uniform("u_viewProjection");
+    shadowRayViewProjection = shadowRayProgram.Uniform("u_viewProjection");
+    shadowRayLightDirection = shadowRayProgram.Uniform("u_lightDirection");
+    shadowRayShape = shadowRayProgram.Uniform("u_rayShape");
     skyInverseViewProjection = skyProgram.Uniform("u_inverseViewProjection");
     skyTop = skyProgram.Uniform("u_skyTop");
     skyHorizon = skyProgram.Uniform("u_skyHorizon");
@@ -315,7 +325,7 @@ struct Gatherer {
     const Material* material = renderer.sharedMaterial().get();
     if (!material) material = DefaultMaterial().get();
     const float scalePixels = largestScale * PixelsPerUnitAt(center);
-    if (const int shape = view ? RayCast(renderer, *mesh, *material, model, center, radius, scalePixels) : -1;
+    if (const int shape = RayCast(renderer, *mesh, *material, model, center, radius, scalePixels);
         shape >= 0) {
       if (const GpuMesh* hull = gpu.cache.Mesh(gpu.rayHulls[shape])) {
         Emit(renderer, *hull, material, model, center, Vector4(1, 1, 0, 0), Color::White(), nullptr, shape);
@@ -328,8 +338,8 @@ struct Gatherer {
     Emit(renderer, *gpuMesh, material, model, center, Vector4(1, 1, 0, 0), Color::White());
   }
 
-  // The RayShape a camera draws this mesh as by ray casting (ray_cast.h),
-  // -1 when it draws the mesh.
+  // The RayShape a camera or the shadow map draws this mesh as by ray
+  // casting (ray_cast.h), -1 when it draws the mesh.
   int RayCast(const Renderer& renderer, const engine::Mesh& mesh, const Material& material,
               const glm::mat4& model, const Vector3& center, float radius, float scalePixels) const {
     RayShape shape;
@@ -337,9 +347,17 @@ struct Gatherer {
     else if (&mesh == state.primitives[static_cast<size_t>(PrimitiveType::Cylinder)].get())
       shape = RayShape::Cylinder;
     else return -1;
-    if (0.5f * scalePixels < kRayCastMinRadiusPixels) return -1;
     const Surface surface = DescribeSurface(&material);
     if (surface.alpha != AlphaMode::Opaque || surface.twoSided) return -1;
+    if (!view) {
+      // The sun's rays are parallel: only the map's near plane may cut the box.
+      const Vector4& nearPlane = frustum.planes[4];
+      if (0.5f * scalePixels < kShadowRayCastMinRadiusTexels ||
+          glm::dot(Vector3(nearPlane), center) + nearPlane.w <= radius)
+        return -1;
+      return RayCastVisibleFromOutside(shape, model, Vector3(0), false) ? static_cast<int>(shape) : -1;
+    }
+    if (0.5f * scalePixels < kRayCastMinRadiusPixels) return -1;
     if (renderer.ResolveTexture(ShaderIds::MainTex())) return -1;
     const float depth = -(view->view * Vector4(center, 1)).z;
     if (depth - radius <= view->camera->nearClipPlane) return -1;
@@ -655,9 +673,13 @@ void SceneRenderer::Render(RenderTarget& target, CameraPassListener* listener) {
     // not mirror the world as a camera's does: front faces reach the map
     // counter-clockwise.
     glFrontFace(GL_CCW);
+    const Vector3 lightDirection = glm::normalize(sun->transform().forward());
+    glUseProgram(gpu.shadowRayProgram.id());
+    glUniformMatrix4fv(gpu.shadowRayViewProjection, 1, GL_FALSE, glm::value_ptr(lightMatrix));
+    glUniform3f(gpu.shadowRayLightDirection, lightDirection.x, lightDirection.y, lightDirection.z);
     glUseProgram(gpu.shadowProgram.id());
     glUniformMatrix4fv(gpu.shadowViewProjection, 1, GL_FALSE, glm::value_ptr(lightMatrix));
-    int boundTwoSided = -1;
+    int boundTwoSided = -1, boundShape = -1;
     for (size_t i = 0; i < shadowItemEnd;) {
       const DrawItem& item = gpu.items[i];
       size_t j = i + 1;
@@ -668,6 +690,11 @@ void SceneRenderer::Render(RenderTarget& target, CameraPassListener* listener) {
       uint32_t count = 0;
       for (size_t k = i; k < j; ++k) count += gpu.items[k].count;
       SetCulling(item.surface.twoSided, boundTwoSided);
+      if (item.rayShape != boundShape) {
+        glUseProgram(item.rayShape >= 0 ? gpu.shadowRayProgram.id() : gpu.shadowProgram.id());
+        if (item.rayShape >= 0) glUniform1i(gpu.shadowRayShape, item.rayShape);
+        boundShape = item.rayShape;
+      }
       gpu.BindInstances(*item.mesh, item.first);
       glDrawElementsInstanced(GL_TRIANGLES, item.mesh->indexCount, GL_UNSIGNED_INT, nullptr,
                               static_cast<GLsizei>(count));

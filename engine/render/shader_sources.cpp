@@ -2,6 +2,48 @@
 
 namespace engine::shaders {
 
+const char* const kRayCastFunctions = R"(
+#ifdef RAY_CAST
+// Where the ray o + t d, in the shape's own space, first meets shape 0 (the
+// sphere of radius 0.5) or 1 (the cylinder of radius 0.5 from y = -1 to 1):
+// answers t, with the surface's normal there (not normalised, in the
+// shape's space) and `inside`, about how far (in the shape's units) the ray
+// passes inside the outline, negative when it misses.
+float RayCast(int shape, vec3 o, vec3 d, out vec3 normal, out float inside) {
+  if (shape == 0) {
+    // |o + t d| = 0.5; the discriminant over a is 0.25 less the squared
+    // distance of the ray from the centre.
+    float a = dot(d, d), b = dot(o, d);
+    inside = (b * b - a * (dot(o, o) - 0.25)) / a;
+    float t = (-b - sqrt(max(inside * a, 0.0))) / a;
+    normal = o + t * d;
+    return t;
+  }
+  // The round side x² + z² = 0.25 between the planes y = ±1 of the ends.
+  float a = max(dot(d.xz, d.xz), 1e-20), b = dot(o.xz, d.xz);
+  float side = (b * b - a * (dot(o.xz, o.xz) - 0.25)) / a;
+  float h = sqrt(max(side * a, 0.0));
+  float t0 = (-b - h) / a, t1 = (-b + h) / a;
+  float dy = abs(d.y) > 1e-20 ? d.y : 1e-20;
+  float s0 = (-1.0 - o.y) / dy, s1 = (1.0 - o.y) / dy;
+  float enter = min(s0, s1), leave = max(s0, s1);
+  vec2 atEnter = o.xz + enter * d.xz, atLeave = o.xz + leave * d.xz;
+  // The ray meets the solid when it meets the side's outline and the side
+  // where it is crossed lies between the ends, or an end is crossed within
+  // its circle.
+  float ends = max(max(1.0 - abs(o.y + t0 * d.y), 1.0 - abs(o.y + t1 * d.y)),
+                   max(0.25 - dot(atEnter, atEnter), 0.25 - dot(atLeave, atLeave)));
+  inside = min(side, ends);
+  if (t0 >= enter) {
+    normal = vec3(o.x + t0 * d.x, 0.0, o.z + t0 * d.z);
+    return t0;
+  }
+  normal = vec3(0.0, -sign(dy), 0.0);
+  return enter;
+}
+#endif
+)";
+
 const char* const kSceneVertex = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
@@ -110,48 +152,14 @@ float Shadow(vec3 position, vec3 normal) {
 
 void main() {
 #ifdef RAY_CAST
-  // The eye's ray o + t d through this fragment, in the shape's space, meets
-  // its surface at t; `inside` is about how far (in the shape's units) the
-  // ray passes inside the outline, negative outside. Divided by its change
-  // from pixel to pixel it is the distance from the outline in pixels, so
-  // the pixel's coverage: the samples it keeps go by alpha to coverage, and
-  // the outline is as smooth as a multisampled one.
+  // The eye's ray through this fragment. `inside` divided by its change
+  // from pixel to pixel is the distance from the outline in pixels, so the
+  // pixel's coverage: the samples it keeps go by alpha to coverage, and the
+  // outline is as smooth as a multisampled one.
   vec3 worldDirection = u_eye.w != 0.0 ? v_worldPosition - u_eye.xyz : u_eye.xyz;
-  vec3 o = v_objectPosition;
-  vec3 d = v_toObject * worldDirection;
-  float inside, t;
+  float inside;
   vec3 objectNormal;
-  if (u_rayShape == 0) {
-    // |o + t d| = 0.5; the discriminant over a is 0.25 less the squared
-    // distance of the ray from the centre.
-    float a = dot(d, d), b = dot(o, d);
-    inside = (b * b - a * (dot(o, o) - 0.25)) / a;
-    t = (-b - sqrt(max(inside * a, 0.0))) / a;
-    objectNormal = o + t * d;
-  } else {
-    // The round side x² + z² = 0.25 between the planes y = ±1 of the ends.
-    float a = max(dot(d.xz, d.xz), 1e-20), b = dot(o.xz, d.xz);
-    float side = (b * b - a * (dot(o.xz, o.xz) - 0.25)) / a;
-    float h = sqrt(max(side * a, 0.0));
-    float t0 = (-b - h) / a, t1 = (-b + h) / a;
-    float dy = abs(d.y) > 1e-20 ? d.y : 1e-20;
-    float s0 = (-1.0 - o.y) / dy, s1 = (1.0 - o.y) / dy;
-    float enter = min(s0, s1), leave = max(s0, s1);
-    vec2 atEnter = o.xz + enter * d.xz, atLeave = o.xz + leave * d.xz;
-    // The ray meets the solid when it meets the side's outline and the side
-    // where it is crossed lies between the ends, or an end is crossed within
-    // its circle.
-    float ends = max(max(1.0 - abs(o.y + t0 * d.y), 1.0 - abs(o.y + t1 * d.y)),
-                     max(0.25 - dot(atEnter, atEnter), 0.25 - dot(atLeave, atLeave)));
-    inside = min(side, ends);
-    if (t0 >= enter) {
-      t = t0;
-      objectNormal = vec3(o.x + t * d.x, 0.0, o.z + t * d.z);
-    } else {
-      t = enter;
-      objectNormal = vec3(0.0, -sign(dy), 0.0);
-    }
-  }
+  float t = RayCast(u_rayShape, v_objectPosition, v_toObject * worldDirection, objectNormal, inside);
   float coverage = clamp(0.5 + inside / max(length(vec2(dFdx(inside), dFdy(inside))), 1e-12), 0.0, 1.0);
   if (coverage <= u_minCoverage) discard;
   vec3 worldPosition = v_worldPosition + t * worldDirection;
@@ -226,14 +234,51 @@ layout(location = 4) in vec4 i_model1;
 layout(location = 5) in vec4 i_model2;
 layout(location = 6) in vec4 i_model3;
 uniform mat4 u_viewProjection;
+#ifdef RAY_CAST
+// A ray-cast shape in the sun's map: the light's rays run one way, so their
+// direction in the shape's space is the instance's.
+uniform vec3 u_lightDirection;
+out vec3 v_objectPosition;
+out vec3 v_worldPosition;
+flat out vec3 v_objectDirection;
+#endif
 void main() {
-  gl_Position = u_viewProjection * mat4(i_model0, i_model1, i_model2, i_model3) * vec4(a_position, 1.0);
+  mat4 model = mat4(i_model0, i_model1, i_model2, i_model3);
+  vec4 world = model * vec4(a_position, 1.0);
+#ifdef RAY_CAST
+  v_objectPosition = a_position;
+  v_worldPosition = world.xyz;
+  v_objectDirection = inverse(mat3(model)) * u_lightDirection;
+#endif
+  gl_Position = u_viewProjection * world;
 }
 )";
 
 const char* const kShadowFragment = R"(
 layout(location = 0) out vec4 o_color;
-void main() { o_color = vec4(1.0); }
+#ifdef RAY_CAST
+in vec3 v_objectPosition;
+in vec3 v_worldPosition;
+flat in vec3 v_objectDirection;
+uniform mat4 u_viewProjection;
+uniform vec3 u_lightDirection;
+uniform int u_rayShape;
+#endif
+void main() {
+#ifdef RAY_CAST
+  vec3 normal;
+  float inside;
+  float t = RayCast(u_rayShape, v_objectPosition, v_objectDirection, normal, inside);
+  vec4 clip = u_viewProjection * vec4(v_worldPosition + t * u_lightDirection, 1.0);
+  float depth = 0.5 + 0.5 * clip.z / clip.w;
+  // The depth a shader writes takes no polygon offset: the same slope-scaled
+  // bias as the meshes' (factor 2, 4 units of a 24-bit depth) is added here.
+  float slope = max(abs(dFdx(depth)), abs(dFdy(depth)));
+  if (inside <= 0.0) discard;
+  gl_FragDepth = clamp(depth + 2.0 * slope + 4.0 / 16777216.0, 0.0, 1.0);
+#endif
+  o_color = vec4(1.0);
+}
 )";
 
 const char* const kSkyVertex = R"(

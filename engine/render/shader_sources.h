@@ -8,10 +8,13 @@
 // once, by the framebuffer.
 namespace engine::shaders {
 
-// Lit and unlit meshes, sprites and particles, always drawn instanced.
+// Lit and unlit meshes, sprites and particles, always drawn instanced. With
+// "#define RAY_CAST" in front (and kRayCastFunctions before the fragment
+// stages), the ray-cast sphere and cylinder (engine/render/ray_cast.h).
+extern const char* const kRayCastFunctions;
 extern const char* const kSceneVertex;
 extern const char* const kSceneFragment;
-// Depth only, for the sun's shadow map.
+// Depth only, for the sun's shadow map (with the same ray-cast variant).
 extern const char* const kShadowVertex;
 extern const char* const kShadowFragment;
 // The sky gradient behind everything a Skybox camera draws.

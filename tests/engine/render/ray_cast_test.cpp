@@ -43,15 +43,15 @@ struct Placement {
 };
 
 // A sphere or cylinder on a floor under the sun (shadows) and a point light,
-// with a box pushed through it, so that the hit's depth, normal and shadow
-// all show. `ownMesh`: the shape is a fine mesh of its own (drawn as
-// triangles).
+// with a box pushed through it, so that the hit's depth and normal, the
+// shadows it casts (on the floor and itself) and takes all show. `ownMesh`: the shape is a fine mesh of its
+// own (drawn as triangles).
 class RayCastTest : public test_support::GlTest {
  protected:
-  static RgbaImage DrawShape(const Placement& c, bool ownMesh, int& triangles);
+  static RgbaImage DrawShape(const Placement& c, bool ownMesh, int& triangles, int& shadowTriangles);
 };
 
-RgbaImage RayCastTest::DrawShape(const Placement& c, bool ownMesh, int& triangles) {
+RgbaImage RayCastTest::DrawShape(const Placement& c, bool ownMesh, int& triangles, int& shadowTriangles) {
   HeadlessWorld w;
   Camera& camera = AddCamera(w, {0, 3, -6}, {25, 0, 0});
   camera.orthographic = c.orthographic;
@@ -72,15 +72,13 @@ RgbaImage RayCastTest::DrawShape(const Placement& c, bool ownMesh, int& triangle
   PlacePrimitive(PrimitiveType::Plane, {0, 0, 0}, {1, 1, 1}, LitMaterial({0.5f, 0.6f, 0.5f, 1}, 0));
   SceneObject& shape =
       PlacePrimitive(c.type, c.position, c.scale, LitMaterial({1, 0.4f, 0.3f, 1}, 0.7f), c.euler);
-  // The shadow map draws the world's shape coarser than a mesh of its own:
-  // the shape takes shadows here but casts none.
-  shape.GetComponent<MeshRenderer>()->castShadows = false;
   if (ownMesh) shape.GetComponent<MeshFilter>()->sharedMesh = CreatePrimitiveMesh(c.type, kFineSegments);
   PlacePrimitive(PrimitiveType::Cube, c.position + Vector3(0.6f, 0, 0), {0.5f, 0.5f, 1.6f},
                  LitMaterial({0.9f, 0.9f, 0.3f, 1}, 0.2f), {0, 30, 0});
   w.Step();
   RgbaImage image = RenderFrame(w.world(), kWidth, kHeight, c.samples);
   triangles = w->Service<SceneRenderer>().stats().triangles;
+  shadowTriangles = w->Service<SceneRenderer>().stats().shadowTriangles;
   return image;
 }
 
@@ -107,13 +105,14 @@ TEST_F(RayCastTest, LooksLikeAFineMeshOfTheShape) {
   };
   for (const Placement& c : cases) {
     SCOPED_TRACE(c.name);
-    int rayTriangles = 0, meshTriangles = 0;
-    const RgbaImage ray = DrawShape(c, false, rayTriangles);
-    const RgbaImage mesh = DrawShape(c, true, meshTriangles);
-    // The ray-cast shape is its box; the mesh its triangles (the floor and
-    // the box are in both).
+    int rayTriangles = 0, meshTriangles = 0, rayShadow = 0, meshShadow = 0;
+    const RgbaImage ray = DrawShape(c, false, rayTriangles, rayShadow);
+    const RgbaImage mesh = DrawShape(c, true, meshTriangles, meshShadow);
+    // The ray-cast shape is its box, in the view and in the sun's map; the
+    // mesh its triangles (the floor and the box are in both).
     const int fine = static_cast<int>(CreatePrimitiveMesh(c.type, kFineSegments)->triangleCount());
     EXPECT_EQ(meshTriangles - rayTriangles, fine - kHullTriangles);
+    EXPECT_EQ(meshShadow - rayShadow, fine - kHullTriangles);
     EXPECT_TRUE(test_support::ImagesMatch(ray, mesh));
   }
 }
