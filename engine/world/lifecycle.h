@@ -90,6 +90,8 @@ class Lifecycle {
   [[gnu::noinline]] static void Record(ActivationPlan& plan, SceneObject& root);
   // RefreshActive for an object without a current plan: the tree walks.
   [[gnu::noinline]] void RefreshByTree(SceneObject& object, bool active);
+  // Asks for the memory a walk of the plan reads, all at once.
+  static void Prefetch(const ActivationPlan& plan);
   void ActivateByPlan(SceneObject& root, ActivationPlan& plan);
   void DeactivateByPlan(SceneObject& root, ActivationPlan& plan);
   bool AwakeAndEnable(Component& c);

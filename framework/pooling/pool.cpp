@@ -87,6 +87,7 @@ Poolable* Pool::SpawnCopy(const engine::Vector3* position, const engine::Quatern
     pool.pop_back();
   }
   if (!copy && !(copy = MakeForSpawn())) return nullptr;
+  copy->PrefetchSpawnables();
   // Shown before it is placed: enabling code sees the idle placement.
   copy->gameObject().SetActive(setActive);
   if (position && rotation) copy->Spawn(*this, *position, *rotation);

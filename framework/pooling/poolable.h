@@ -44,6 +44,9 @@ class Poolable : public engine::ComponentOf<Poolable, CacheBehaviour> {
     ISpawnable* spawnable;
   };
   std::span<const SpawnableEntry> Spawnables();
+  // Asks for the spawnables' list ahead of the spawn's or kill's walk, so
+  // that reading it at the end of the call does not wait on memory.
+  void PrefetchSpawnables() const { __builtin_prefetch(spawnables_.get()); }
 
  private:
   void GatherSpawnables();
