@@ -12,6 +12,7 @@
 // small hierarchy's entries are kept in the plan's own block, right after the
 // counters (one block of memory instead of two); a larger one spills into a
 // vector.
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -61,6 +62,15 @@ class ActivationPlan {
     ++count_;
   }
   void EndObjects() { objectCount_ = count_; }
+
+  // Asks for the plan's block ahead, for a caller that will show or hide
+  // the object shortly: its walk then finds the plan in the cache instead of
+  // waiting for it after the object's own state.
+  void Prefetch() const {
+    const char* block = reinterpret_cast<const char*>(this);
+    for (size_t at = 0; at < sizeof(*this); at += 64) __builtin_prefetch(block + at);
+    __builtin_prefetch(block + sizeof(*this) - 1);
+  }
 
  private:
   uint32_t objectCount_ = 0;

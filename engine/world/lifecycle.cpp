@@ -273,8 +273,9 @@ void Lifecycle::NotifyDeactivated(SceneObject& object) {
 
 // --- Objects with an activation plan ------------------------------------------------
 
-void Lifecycle::KeepActivationPlan(SceneObject& object) {
+const ActivationPlan& Lifecycle::KeepActivationPlan(SceneObject& object) {
   if (!object.activationPlan_) object.activationPlan_ = std::make_unique<ActivationPlan>();
+  return *object.activationPlan_;
 }
 
 void Lifecycle::Record(ActivationPlan& plan, SceneObject& root) {

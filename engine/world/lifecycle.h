@@ -58,7 +58,8 @@ class Lifecycle {
   // Gives `object` an activation plan (see ActivationPlan), for an object
   // that is shown and hidden over and over: from then on its activation and
   // deactivation walk the plan, with the same calls in the same order.
-  void KeepActivationPlan(SceneObject& object);
+  // Answers the plan, which lives as long as the object.
+  const ActivationPlan& KeepActivationPlan(SceneObject& object);
   // Scene loads mark a whole scene first, then notify, so Awake finds peers.
   void MarkActive(SceneObject& object);
   void NotifyActivated(SceneObject& object);

@@ -60,7 +60,7 @@ Poolable& Pool::NewPoolable(bool active) {
   engine::SceneObject& copy = world.objects().Instantiate(original, &gameObject(), true);
   Poolable& poolable = *copy.GetComponent<Poolable>();
   // Shown and hidden at every spawn and kill: a flat walk instead of the tree.
-  world.lifecycle().KeepActivationPlan(copy);
+  poolable.plan_ = &world.lifecycle().KeepActivationPlan(copy);
   pool.emplace_back(poolable);
   if (!active) Hide(poolable);
   if (isUIPool) copy.transform().SetLocalScale(original.transform().localScale());
@@ -87,7 +87,7 @@ Poolable* Pool::SpawnCopy(const engine::Vector3* position, const engine::Quatern
     pool.pop_back();
   }
   if (!copy && !(copy = MakeForSpawn())) return nullptr;
-  copy->PrefetchSpawnables();
+  copy->Prefetch();
   // Shown before it is placed: enabling code sees the idle placement.
   copy->gameObject().SetActive(setActive);
   if (position && rotation) copy->Spawn(*this, *position, *rotation);

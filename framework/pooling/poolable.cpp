@@ -15,7 +15,7 @@ void Poolable::Kill() {
     return;
   }
   alive_ = false;
-  PrefetchSpawnables();
+  Prefetch();
   if (pendingKill_ != 0) {
     CancelInvoke(pendingKill_);
     pendingKill_ = 0;

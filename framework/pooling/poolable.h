@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "engine/scene/activation_plan.h"
 #include "framework/core/behaviours.h"
 #include "framework/core/spawnable.h"
 
@@ -44,11 +45,16 @@ class Poolable : public engine::ComponentOf<Poolable, CacheBehaviour> {
     ISpawnable* spawnable;
   };
   std::span<const SpawnableEntry> Spawnables();
-  // Asks for the spawnables' list ahead of the spawn's or kill's walk, so
-  // that reading it at the end of the call does not wait on memory.
-  void PrefetchSpawnables() const { __builtin_prefetch(spawnables_.get()); }
+  // Asks for what a spawn or kill reads after the copy's own state: the
+  // activation plan (so that the walk does not wait for it after the
+  // object) and the spawnables' list (read at the end of the call).
+  void Prefetch() const {
+    if (plan_) plan_->Prefetch();
+    __builtin_prefetch(spawnables_.get());
+  }
 
  private:
+  friend class Pool;
   void GatherSpawnables();
   // OnSpawn or OnKill on each spawnable that still lives, in order.
   template <void (ISpawnable::*Notify)()>
@@ -64,6 +70,9 @@ class Poolable : public engine::ComponentOf<Poolable, CacheBehaviour> {
   uint32_t gatheredStructure_ = 0;
   engine::Ref<Pool> pool_;
   std::unique_ptr<SpawnableEntry[]> spawnables_;
+  // The copy's activation plan, set by the pool that made it (none for a
+  // copy made otherwise); it lives as long as the copy's object.
+  const engine::ActivationPlan* plan_ = nullptr;
   uint64_t pendingKill_ = 0;
 };
 
