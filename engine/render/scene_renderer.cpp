@@ -476,6 +476,9 @@ void Gather(SceneRenderer::Gpu& gpu, const RenderState& state, const CameraView*
       return a.first < b.first;
     }
     if (a.surface.alpha != b.surface.alpha) return a.surface.alpha < b.surface.alpha;
+    // The ray-cast shapes together: a change of program costs a software
+    // renderer more than the order of materials saves.
+    if (a.rayShape != b.rayShape) return a.rayShape < b.rayShape;
     if (a.material != b.material) return a.material < b.material;
     if (a.mesh != b.mesh) return a.mesh < b.mesh;
     if (a.texture != b.texture) return a.texture < b.texture;
