@@ -16,20 +16,23 @@ float OutlineError(int segments) { return 1 - std::cos(3.14159265f / static_cast
 
 }  // namespace
 
+std::optional<PrimitiveType> SharedRoundPrimitive(const RenderState& state, const Mesh* mesh) {
+  for (PrimitiveType type : {PrimitiveType::Sphere, PrimitiveType::Cylinder})
+    if (mesh == state.primitives[static_cast<size_t>(type)].get()) return type;
+  return std::nullopt;
+}
+
 const std::shared_ptr<Mesh>& MeshDetail::Select(const RenderState& state, const std::shared_ptr<Mesh>& mesh,
                                                 float scalePixels, float maxError) {
-  int kind = -1;
-  if (mesh == state.primitives[static_cast<size_t>(PrimitiveType::Sphere)]) kind = 0;
-  else if (mesh == state.primitives[static_cast<size_t>(PrimitiveType::Cylinder)]) kind = 1;
-  if (kind < 0) return mesh;
+  const std::optional<PrimitiveType> round = SharedRoundPrimitive(state, mesh.get());
+  if (!round) return mesh;
+  const int kind = *round == PrimitiveType::Sphere ? 0 : 1;
   const float radiusPixels = 0.5f * scalePixels;
   // The coarsest level that is still fine enough.
   for (int level = 0; level < kLevels; ++level) {
     if (radiusPixels * OutlineError(kLevelSegments[level]) > maxError) continue;
     std::shared_ptr<Mesh>& coarse = levels_[kind][level];
-    if (!coarse)
-      coarse = CreatePrimitiveMesh(kind == 0 ? PrimitiveType::Sphere : PrimitiveType::Cylinder,
-                                   kLevelSegments[level]);
+    if (!coarse) coarse = CreatePrimitiveMesh(*round, kLevelSegments[level]);
     return coarse;
   }
   return mesh;

@@ -7,7 +7,9 @@
 // outline stays close enough to a true circle. Meshes other
 // than the world's shared round primitives are always drawn as they are.
 #include <memory>
+#include <optional>
 
+#include "engine/render/builtin_meshes.h"
 #include "engine/render/mesh.h"
 
 namespace engine {
@@ -19,6 +21,10 @@ struct RenderState;
 // and a half (the soft shadow's filter spans three texels).
 inline constexpr float kMeshDetailErrorPixels = 0.5f;
 inline constexpr float kShadowDetailErrorTexels = 1.5f;
+
+// Which of the world's shared round meshes `mesh` is: the sphere, the
+// cylinder, or neither (a mesh of a scene's own, or another primitive).
+std::optional<PrimitiveType> SharedRoundPrimitive(const RenderState& state, const Mesh* mesh);
 
 class MeshDetail {
  public:

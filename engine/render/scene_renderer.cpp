@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include <epoxy/gl.h>
 #include <glm/gtc/matrix_transform.hpp>
@@ -324,30 +325,28 @@ struct Gatherer {
     if (!frustum.SphereVisible(center, radius)) return;
     const Material* material = renderer.sharedMaterial().get();
     if (!material) material = DefaultMaterial().get();
+    const Surface surface = DescribeSurface(material);
     const float scalePixels = largestScale * PixelsPerUnitAt(center);
-    if (const int shape = RayCast(renderer, *mesh, *material, model, center, radius, scalePixels);
-        shape >= 0) {
+    if (const int shape = RayCast(renderer, *mesh, surface, model, center, radius, scalePixels); shape >= 0) {
       if (const GpuMesh* hull = gpu.cache.Mesh(gpu.rayHulls[shape])) {
-        Emit(renderer, *hull, material, model, center, Vector4(1, 1, 0, 0), Color::White(), nullptr, shape);
+        Emit(renderer, *hull, material, surface, model, center, Vector4(1, 1, 0, 0), Color::White(), nullptr,
+             shape);
         return;
       }
     }
     const GpuMesh* gpuMesh = gpu.cache.Mesh(gpu.detail.Select(
         state, mesh, scalePixels, view ? kMeshDetailErrorPixels : kShadowDetailErrorTexels));
     if (!gpuMesh) return;
-    Emit(renderer, *gpuMesh, material, model, center, Vector4(1, 1, 0, 0), Color::White());
+    Emit(renderer, *gpuMesh, material, surface, model, center, Vector4(1, 1, 0, 0), Color::White());
   }
 
   // The RayShape a camera or the shadow map draws this mesh as by ray
   // casting (ray_cast.h), -1 when it draws the mesh.
-  int RayCast(const Renderer& renderer, const engine::Mesh& mesh, const Material& material,
+  int RayCast(const Renderer& renderer, const engine::Mesh& mesh, const Surface& surface,
               const glm::mat4& model, const Vector3& center, float radius, float scalePixels) const {
-    RayShape shape;
-    if (&mesh == state.primitives[static_cast<size_t>(PrimitiveType::Sphere)].get()) shape = RayShape::Sphere;
-    else if (&mesh == state.primitives[static_cast<size_t>(PrimitiveType::Cylinder)].get())
-      shape = RayShape::Cylinder;
-    else return -1;
-    const Surface surface = DescribeSurface(&material);
+    const std::optional<PrimitiveType> round = SharedRoundPrimitive(state, &mesh);
+    if (!round) return -1;
+    const RayShape shape = *round == PrimitiveType::Sphere ? RayShape::Sphere : RayShape::Cylinder;
     if (surface.alpha != AlphaMode::Opaque || surface.twoSided) return -1;
     if (!view) {
       // The sun's rays are parallel: only the map's near plane may cut the box.
@@ -386,7 +385,8 @@ struct Gatherer {
     const Vector2 uvMin = sprite.uvMin(), uvMax = sprite.uvMax();
     // The quad's texture coordinates run 0..1 with u growing to the right as seen by the camera.
     const Vector4 uvRect(uvMax.x - uvMin.x, uvMax.y - uvMin.y, uvMin.x, uvMin.y);
-    Emit(renderer, *quad, material, model, center, uvRect, renderer.color, &sprite.texture());
+    Emit(renderer, *quad, material, DescribeSurface(material), model, center, uvRect, renderer.color,
+         &sprite.texture());
   }
 
   void Particles(ParticleSystemRenderer& renderer) {
@@ -423,10 +423,10 @@ struct Gatherer {
          static_cast<uint32_t>(count), renderer.sortingOrder, false, -1});
   }
 
-  void Emit(Renderer& renderer, const GpuMesh& mesh, const Material* material, const glm::mat4& model,
-            const Vector3& center, const Vector4& uvRect, const Color& tint,
+  // `surface` describes `material`.
+  void Emit(Renderer& renderer, const GpuMesh& mesh, const Material* material, const Surface& surface,
+            const glm::mat4& model, const Vector3& center, const Vector4& uvRect, const Color& tint,
             const std::shared_ptr<Texture2D>* textureOverride = nullptr, int rayShape = -1) {
-    const Surface surface = DescribeSurface(material);
     if (!view && (!renderer.castShadows || surface.transparent())) return;
     static const int kEmission = Shader::PropertyToID("_EmissionColor");
     const Color base = FindColor(renderer, ShaderIds::Color(), Color::White());

@@ -9,9 +9,9 @@
 // of one mesh with one material and texture are merged into one instanced
 // draw. The whole frame is gathered (culled against each view) before the
 // first draw and uploaded at once. The built-in sphere and cylinder are
-// drawn coarser where they are small (engine/render/mesh_detail.h) and, for
-// the cameras, ray cast inside a box where they are large
-// (engine/render/ray_cast.h).
+// drawn coarser where they are small (engine/render/mesh_detail.h) and ray
+// cast inside a box where they are large, by the cameras and in the shadow
+// map (engine/render/ray_cast.h).
 // Mesh renderers, sprite renderers and particle renderers are drawn;
 // lights are the enabled ones (at most shaders::kMaxLights, the sun first).
 //
