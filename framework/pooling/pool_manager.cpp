@@ -7,7 +7,33 @@ namespace {
 PoolRegistry& Registry() { return engine::World::Current().Service<PoolRegistry>(); }
 }  // namespace
 
+PoolRegistry::~PoolRegistry() {
+  for (const auto& [id, entry] : pools_) Note(entry, nullptr);
+}
+
+void PoolRegistry::Note(const Entry& entry, const engine::World* world) {
+  Poolable* poolableTemplate = entry.poolableTemplate.get();
+  if (!poolableTemplate) return;
+  poolableTemplate->registration_ =
+      world ? Poolable::Registration{entry.pool, world} : Poolable::Registration{};
+}
+
+bool PoolRegistry::Add(engine::InstanceId templateId, Entry entry) {
+  const auto [it, added] = pools_.try_emplace(templateId, std::move(entry));
+  if (added) Note(it->second, &world_);
+  return added;
+}
+
+void PoolRegistry::Remove(engine::InstanceId templateId) {
+  if (templateId == lastTemplate_) lastEntry_ = nullptr;
+  auto it = pools_.find(templateId);
+  if (it == pools_.end()) return;
+  Note(it->second, nullptr);
+  pools_.erase(it);
+}
+
 Pool* PoolManager::Find(const Poolable& poolableTemplate) {
+  if (Pool* noted = PoolRegistry::Registered(poolableTemplate, engine::World::TryCurrent())) return noted;
   PoolRegistry::Entry* entry = Registry().Find(poolableTemplate.GetInstanceId());
   return entry ? entry->pool.get() : nullptr;
 }
@@ -16,7 +42,7 @@ bool PoolManager::Register(Pool& pool) {
   Poolable* poolableTemplate = pool.poolableTemplate.get();
   if (!poolableTemplate) return false;
   const engine::InstanceId key = poolableTemplate->GetInstanceId();
-  const bool added = Registry().Add(key, PoolRegistry::Entry{pool, pool.GetInstanceId()});
+  const bool added = Registry().Add(key, PoolRegistry::Entry{pool, pool.GetInstanceId(), *poolableTemplate});
   if (added) pool.registeredTemplate_ = key;
   return added;
 }

@@ -14,15 +14,25 @@
 
 #include "framework/pooling/pool.h"
 
+namespace engine {
+class World;
+}  // namespace engine
+
 namespace Quillon::Pooling {
 
 class PoolRegistry {
  public:
+  explicit PoolRegistry(engine::World& world) : world_(world) {}
+  ~PoolRegistry();
+  PoolRegistry(const PoolRegistry&) = delete;
+  PoolRegistry& operator=(const PoolRegistry&) = delete;
+
   // Keyed by the template's instance id: unique for the process, so a
   // destroyed template's reused ref slot can never find another's pool.
   struct Entry {
     engine::Ref<Pool> pool;
     engine::InstanceId poolId;
+    engine::Ref<Poolable> poolableTemplate;
   };
 
   // The entry of a template, or none. A run spawns the same template many
@@ -36,16 +46,24 @@ class PoolRegistry {
     lastEntry_ = &it->second;
     return lastEntry_;
   }
-  // False when the template already has an entry.
-  bool Add(engine::InstanceId templateId, Entry entry) {
-    return pools_.try_emplace(templateId, entry).second;
-  }
-  void Remove(engine::InstanceId templateId) {
-    if (templateId == lastTemplate_) lastEntry_ = nullptr;
-    pools_.erase(templateId);
+  // False when the template already has an entry. An added entry is also
+  // noted on its template (see Registered), until it is removed.
+  bool Add(engine::InstanceId templateId, Entry entry);
+  void Remove(engine::InstanceId templateId);
+
+  // The pool registered for `poolableTemplate` in this world, read from the
+  // note on the template instead of the map: none when the template has no
+  // entry here, or its pool is gone.
+  static Pool* Registered(const Poolable& poolableTemplate, const engine::World* world) {
+    const Poolable::Registration& noted = poolableTemplate.registration_;
+    return noted.world == world ? noted.pool.get() : nullptr;
   }
 
  private:
+  // Notes the entry on its template (none: clears the template's note).
+  static void Note(const Entry& entry, const engine::World* world);
+
+  engine::World& world_;
   std::unordered_map<engine::InstanceId, Entry> pools_;
   engine::InstanceId lastTemplate_ = 0;
   Entry* lastEntry_ = nullptr;

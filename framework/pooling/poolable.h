@@ -11,6 +11,10 @@
 #include "framework/core/behaviours.h"
 #include "framework/core/spawnable.h"
 
+namespace engine {
+class World;
+}  // namespace engine
+
 namespace Quillon::Pooling {
 
 class Pool;
@@ -74,6 +78,17 @@ class Poolable : public engine::ComponentOf<Poolable, CacheBehaviour> {
   // copy made otherwise); it lives as long as the copy's object.
   const engine::ActivationPlan* plan_ = nullptr;
   uint64_t pendingKill_ = 0;
+
+  // On a template: the pool registered for it and the world whose registry
+  // holds that entry, kept by that registry (set when the entry is added,
+  // cleared when it is removed or the registry ends), so that a spawn finds
+  // the pool without a look-up. Never copied.
+  friend class PoolRegistry;
+  struct Registration {
+    engine::Ref<Pool> pool;
+    const engine::World* world = nullptr;
+  };
+  Registration registration_;
 };
 
 }  // namespace Quillon::Pooling

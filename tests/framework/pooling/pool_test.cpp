@@ -252,6 +252,42 @@ TEST(PoolManager, LookUpsFollowTemplatesAndPoolsThatComeAndGo) {
   EXPECT_EQ(PoolManager::Find(*gem.poolable), &gems);
 }
 
+// A spawn finds the template's pool through a note the registry keeps on the
+// template. However the pool goes, the next spawn takes a copy of the pool
+// registered then, never one of the pool that went (under ASan: never reads
+// it). (The note of another world's registry is passed over: see below.)
+TEST(PoolManager, SpawnsFollowThePoolRegisteredNowHoweverTheLastOneWent) {
+  struct Case {
+    const char* how;
+    void (*end)(HeadlessWorld&, Pool&);
+  };
+  const Case cases[] = {
+      {"destroyed at once",
+       [](HeadlessWorld& h, Pool& pool) { h->objects().DestroyImmediate(pool.gameObject()); }},
+      {"destroyed at the frame's end",
+       [](HeadlessWorld& h, Pool& pool) {
+         h->objects().Destroy(pool.gameObject());
+         h.Step();
+       }},
+      {"its component alone destroyed",
+       [](HeadlessWorld& h, Pool& pool) { h->objects().DestroyImmediate(pool); }},
+  };
+  for (const Case& c : cases) {
+    HeadlessWorld h;
+    TileTemplate tile(h.world());
+    Pool& first = MakePool(h.world(), *tile.poolable, 2, 2);
+    ASSERT_EQ(PoolManager::Spawn(*tile.poolable)->pool(), &first) << c.how;
+    c.end(h, first);
+    EXPECT_EQ(PoolManager::Find(*tile.poolable), nullptr) << c.how;
+    Pool& second = MakePool(h.world(), *tile.poolable, 2, 2, Pool::HideMode::DISABLE, "Tiles again");
+    EXPECT_EQ(PoolManager::Find(*tile.poolable), &second) << c.how;
+    Poolable* copy = PoolManager::Spawn(*tile.poolable, Vector3{0, 3, 0}, Quaternion(1, 0, 0, 0));
+    ASSERT_NE(copy, nullptr) << c.how;
+    EXPECT_EQ(copy->pool(), &second) << c.how;
+    EXPECT_EQ(second.spawnedCount, 1) << c.how;
+  }
+}
+
 TEST(PoolManager, EachWorldHasItsOwnPools) {
   auto a = std::make_unique<HeadlessWorld>();
   TileTemplate tile(a->world());
