@@ -30,6 +30,7 @@
 #include "engine/graphics/frame_time_overlay.h"
 #include "engine/input/sdl_input.h"
 #include "engine/platform/platform.h"
+#include "engine/render/gl_driver.h"
 #include "engine/render/offscreen_context.h"
 #include "engine/render/png_file.h"
 #include "engine/render/render_target.h"
@@ -90,6 +91,7 @@ bool OpenWindow(Window& w, const Options& options) {
   // Without a Wayland display SDL would still try Wayland first, and the
   // Wayland library prints a frightening line about XDG_RUNTIME_DIR.
   if (!wayland || !*wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  engine::PrepareGlDriver();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     engine::Log::Info(std::string("No display available (") + SDL_GetError() + "); playing headless");
     return false;

@@ -6,6 +6,8 @@
 // Counters per frame, after warm-up frames:
 //   submit_ms         CPU time of the main thread in render submission (building and
 //                     issuing the draws; not the time it waits for the GPU)
+//   submit_wall_ms    the same submission in wall-clock time: above submit_ms when
+//                     the main thread waits inside it (for the driver's thread or the GPU)
 //   draw_calls        GL draw calls (shadow map, sky, scene, interface)
 //   triangles         triangles the camera passes submit (the interface's not counted)
 //   shadow_triangles  triangles the shadow map's pass submits
@@ -17,11 +19,14 @@
 //   fps               whole frames per second, waiting for the GPU (on the
 //                     software renderer when there is no GPU)
 // Goals: submit_ms ≤ 1, draw_calls ≤ 40, allocs_per_frame = 0.
-// On Mesa's software renderer (llvmpipe) submit_ms includes the driver's
-// vertex shading, clipping and binning of every triangle, which run in the
-// submitting thread; the label names the renderer. Run with GALLIUM_NOOP=1 in
-// the environment for Mesa's no-op driver (label "NOOP"): that leaves our own
-// submission and the GL state tracker, without the software GPU's work.
+// The context runs with Mesa's threaded dispatch (engine/render/gl_driver.h):
+// the driver's side of each call, which on Mesa's software renderer
+// (llvmpipe) includes the vertex shading, clipping and binning of every
+// triangle, runs on the driver's thread. Run with mesa_glthread=false in the
+// environment to do it in the submitting thread, as without threaded
+// dispatch; the label names the renderer. Run with GALLIUM_NOOP=1 for Mesa's
+// no-op driver (label "NOOP"): that leaves our own submission and the GL
+// state tracker, without the software GPU's work.
 // BM_RenderRunScene draws a fixed scene of that shape; BM_RenderGameRun the
 // game's own screens over a run of the practice row while it plays.
 #include <chrono>
@@ -184,6 +189,7 @@ struct Frames {
   double submitSeconds = 0;
   double gatherMs = 0, shadowMs = 0, camerasMs = 0, overlaysMs = 0, resolveMs = 0;  // sums
   double wallSeconds = 0;
+  double submitWall = 0;
   uint64_t allocations = 0;
   int drawCalls = 0;
   int triangles = 0;  // of the last frame: camera passes, shadow map
@@ -199,13 +205,16 @@ void RunFrames(HeadlessWorld& h, RenderTarget& target, int count, Frames* measur
     // Processor time of this thread: what submission costs the game's main
     // thread, without the time it waits for a software renderer's threads.
     const double submitStart = bench::ThreadSeconds();
+    const auto wallStart = std::chrono::steady_clock::now();
     renderer.Render(target);
     const double submitEnd = bench::ThreadSeconds();
+    const auto wallEnd = std::chrono::steady_clock::now();
     const uint64_t allocationsAfter = bench::AllocationCount();
     glFinish();
     const auto finished = std::chrono::steady_clock::now();
     if (!measure) continue;
     measure->submitSeconds += submitEnd - submitStart;
+    measure->submitWall += std::chrono::duration<double>(wallEnd - wallStart).count();
     measure->wallSeconds += std::chrono::duration<double>(finished - start).count();
     measure->allocations += allocationsAfter - allocationsBefore;
     measure->drawCalls = renderer.drawCalls();
@@ -222,6 +231,7 @@ void RunFrames(HeadlessWorld& h, RenderTarget& target, int count, Frames* measur
 
 void Report(benchmark::State& state, const Frames& total, int frames) {
   state.counters["submit_ms"] = total.submitSeconds * 1000 / frames;
+  state.counters["submit_wall_ms"] = total.submitWall * 1000 / frames;
   state.counters["gather_ms"] = total.gatherMs / frames;
   state.counters["shadow_ms"] = total.shadowMs / frames;
   state.counters["cameras_ms"] = total.camerasMs / frames;

@@ -4,6 +4,8 @@
 
 #include <epoxy/egl.h>
 
+#include "engine/render/gl_driver.h"
+
 namespace engine {
 namespace {
 
@@ -20,6 +22,7 @@ std::unique_ptr<OffscreenContext> OffscreenContext::Create(std::string& error) {
     error = "EGL has no surfaceless platform (EGL_MESA_platform_surfaceless)";
     return nullptr;
   }
+  PrepareGlDriver();
   EGLDisplay display = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
   EGLint major = 0, minor = 0;
   if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor)) {

@@ -13,6 +13,7 @@
 #include "engine/particles/particle_system.h"
 #include "engine/render/builtin_meshes.h"
 #include "engine/render/camera.h"
+#include "engine/render/gl_driver.h"
 #include "engine/render/gl_program.h"
 #include "engine/render/gpu_cache.h"
 #include "engine/render/light.h"
@@ -250,16 +251,8 @@ struct SceneRenderer::Gpu {
   void UploadInstances() {
     const size_t bytes = upload.size() * sizeof(Instance);
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-    if (upload.size() > instanceCapacity) {
-      instanceCapacity = std::max(upload.size(), instanceCapacity * 2);
-      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity * sizeof(Instance)), nullptr,
-                   GL_STREAM_DRAW);
-    } else {
-      // Orphan the store so this frame does not wait for the last one's draws.
-      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity * sizeof(Instance)), nullptr,
-                   GL_STREAM_DRAW);
-    }
-    if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), upload.data());
+    if (upload.size() > instanceCapacity) instanceCapacity = std::max(upload.size(), instanceCapacity * 2);
+    StreamBufferData(GL_ARRAY_BUFFER, instanceCapacity * sizeof(Instance), upload.data(), bytes);
   }
 
   // Points the mesh's instance attributes at `first` in the instance buffer.

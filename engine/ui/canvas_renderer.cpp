@@ -8,6 +8,7 @@
 
 #include "engine/core/log.h"
 #include "engine/render/camera.h"
+#include "engine/render/gl_driver.h"
 #include "engine/render/gl_program.h"
 #include "engine/render/gpu_cache.h"
 #include "engine/render/render_target.h"
@@ -301,8 +302,7 @@ void CanvasRenderer::Flush(const Rect& viewport, float depth, RenderTarget& targ
   glBindBuffer(GL_ARRAY_BUFFER, gpu.buffer);
   const size_t bytes = geometry_.vertices.size() * sizeof(UiVertex);
   if (bytes > gpu.capacity) gpu.capacity = std::max(bytes, gpu.capacity * 2);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(gpu.capacity), nullptr, GL_STREAM_DRAW);
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), geometry_.vertices.data());
+  StreamBufferData(GL_ARRAY_BUFFER, gpu.capacity, geometry_.vertices.data(), bytes);
   glViewport(0, 0, target.width(), target.height());
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_CULL_FACE);
