@@ -61,6 +61,7 @@ Poolable& Pool::NewPoolable(bool active) {
   Poolable& poolable = *copy.GetComponent<Poolable>();
   // Shown and hidden at every spawn and kill: a flat walk instead of the tree.
   poolable.plan_ = &world.lifecycle().KeepActivationPlan(copy);
+  poolable.ReserveSpawnables();
   pool.emplace_back(poolable);
   if (!active) Hide(poolable);
   if (isUIPool) copy.transform().SetLocalScale(original.transform().localScale());

@@ -71,21 +71,47 @@ std::span<const Poolable::SpawnableEntry> Poolable::Spawnables() {
   return {spawnables_.get(), spawnableCount_};
 }
 
+// The gathering fills storage reserved when the pool made the copy; it
+// allocates only when components were added to the copy since.
 void Poolable::GatherSpawnables() {
   gathered_ = true;
   gatheredStructure_ = gameObject().structureVersion();
-  std::vector<SpawnableEntry> found;
-  gameObject().ForEachInHierarchy([&found](engine::SceneObject& object) {
-    if (!object.activeInHierarchy()) return;
-    for (size_t i = 0; i < object.componentCount(); ++i) {
-      engine::Component& component = object.GetComponentAt(i);
-      if (auto* spawnable = dynamic_cast<ISpawnable*>(&component))
-        found.push_back({engine::Ref<engine::Component>(component), spawnable});
-    }
+  uint32_t found = 0;
+  const auto gather = [this, &found] {
+    found = 0;
+    gameObject().ForEachInHierarchy([this, &found](engine::SceneObject& object) {
+      if (!object.activeInHierarchy()) return;
+      for (size_t i = 0; i < object.componentCount(); ++i) {
+        engine::Component& component = object.GetComponentAt(i);
+        if (auto* spawnable = dynamic_cast<ISpawnable*>(&component)) {
+          if (found < spawnableCapacity_)
+            spawnables_[found] = {engine::Ref<engine::Component>(component), spawnable};
+          ++found;
+        }
+      }
+    });
+  };
+  gather();
+  if (found > spawnableCapacity_) {
+    ReserveSpawnables(found);
+    gather();
+  }
+  spawnableCount_ = found;
+}
+
+void Poolable::ReserveSpawnables() {
+  uint32_t count = 0;
+  gameObject().ForEachInHierarchy([&count](engine::SceneObject& object) {
+    for (size_t i = 0; i < object.componentCount(); ++i)
+      if (dynamic_cast<ISpawnable*>(&object.GetComponentAt(i))) ++count;
   });
-  spawnableCount_ = static_cast<uint32_t>(found.size());
-  spawnables_ = std::make_unique<SpawnableEntry[]>(found.size());
-  std::copy(found.begin(), found.end(), spawnables_.get());
+  ReserveSpawnables(count);
+}
+
+void Poolable::ReserveSpawnables(uint32_t count) {
+  if (count <= spawnableCapacity_) return;
+  spawnables_ = std::make_unique<SpawnableEntry[]>(count);
+  spawnableCapacity_ = count;
 }
 
 REFLECT_TYPE(Poolable, CacheBehaviour) {

@@ -60,6 +60,11 @@ class Poolable : public engine::ComponentOf<Poolable, CacheBehaviour> {
  private:
   friend class Pool;
   void GatherSpawnables();
+  // Room for every ISpawnable component of the hierarchy, active or not, so
+  // that the gathering at the first spawn allocates nothing (the pool calls
+  // it when it makes the copy).
+  void ReserveSpawnables();
+  void ReserveSpawnables(uint32_t count);
   // OnSpawn or OnKill on each spawnable that still lives, in order.
   template <void (ISpawnable::*Notify)()>
   void TellSpawnables();
@@ -68,6 +73,7 @@ class Poolable : public engine::ComponentOf<Poolable, CacheBehaviour> {
   bool alive_ = false;
   bool gathered_ = false;
   uint32_t spawnableCount_ = 0;
+  uint32_t spawnableCapacity_ = 0;
   // The object's structure version at the gathering: while it is unchanged,
   // no component of the hierarchy has been destroyed or moved away since
   // (either changes it), so every gathered component still lives.

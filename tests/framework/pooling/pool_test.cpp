@@ -317,6 +317,56 @@ TEST(Poolable, KillAfterReturnsTheCopyOnceAndNeverReachesItsNextLife) {
   EXPECT_FALSE(h.logs().Contains("Tried to kill a dead poolable"));
 }
 
+// The spawn and kill calls of a probes' log, without position and activity.
+std::vector<std::string> SpawnAndKillCalls(const std::vector<std::string>& log) {
+  std::vector<std::string> heard;
+  for (const std::string& line : log) {
+    const std::string head = line.substr(0, line.find(' ', line.find(' ') + 1));
+    if (head.ends_with("spawn") || head.ends_with("kill")) heard.push_back(head);
+  }
+  return heard;
+}
+
+// The first spawn gathers what the copy holds then: room for the template's
+// spawnables is made when the pool makes the copy, and a copy that was given
+// more while idle is still heard in full; an inactive child is not.
+TEST(Poolable, FirstSpawnGathersTheIdleCopyAsItIsThen) {
+  struct Case {
+    const char* what;
+    void (*change)(engine::SceneObject& child, std::vector<std::string>* log);
+    std::vector<std::string> firstLife;
+  };
+  const Case cases[] = {
+      {"as made", nullptr, {"root spawn", "child spawn", "root kill", "child kill"}},
+      {"two spawnables added to the child",
+       [](engine::SceneObject& child, std::vector<std::string>* log) {
+         for (const char* label : {"extra", "more"}) {
+           Probe& probe = child.AddComponent<Probe>();
+           probe.log = log;
+           probe.label = label;
+         }
+       },
+       {"root spawn", "child spawn", "extra spawn", "more spawn", "root kill", "child kill", "extra kill",
+        "more kill"}},
+      {"child made inactive",
+       [](engine::SceneObject& child, std::vector<std::string>*) { child.SetActive(false); },
+       {"root spawn", "root kill"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> log;
+    HeadlessWorld h;
+    TileTemplate tile(h.world(), &log);
+    Pool& pool = MakePool(h.world(), *tile.poolable, 1, 1);
+    Poolable* idle = pool.GetPool().at(0);
+    if (c.change) c.change(idle->gameObject().GetChild(0), &log);
+    log.clear();
+    ASSERT_EQ(pool.Spawn(), idle) << c.what;
+    idle->Kill();
+    const std::vector<std::string> heard = SpawnAndKillCalls(log);
+    EXPECT_EQ(heard, c.firstLife) << c.what;
+  }
+}
+
 // Breaks the copy from inside a spawn: destroys the given component.
 class Breaker : public engine::ComponentOf<Breaker>, public ISpawnable {
  public:
@@ -367,11 +417,7 @@ TEST(Poolable, SpawnablesDestroyedSinceTheGatheringAreSkipped) {
     log.clear();
     ASSERT_EQ(pool.Spawn(), copy) << c.what;
     copy->Kill();
-    std::vector<std::string> heard;
-    for (const std::string& line : log) {
-      const std::string head = line.substr(0, line.find(' ', line.find(' ') + 1));
-      if (head.ends_with("spawn") || head.ends_with("kill")) heard.push_back(head);
-    }
+    const std::vector<std::string> heard = SpawnAndKillCalls(log);
     EXPECT_EQ(heard, c.secondLife) << c.what;
   }
 }
