@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
+#include <cstring>
 
 #include "engine/world/world.h"
 
@@ -15,6 +17,23 @@ static_assert(HookBit(static_cast<int>(HookList::FixedUpdate)) == kHookFixedUpda
               HookBit(static_cast<int>(HookList::Update)) == kHookUpdate &&
               HookBit(static_cast<int>(HookList::LateUpdate)) == kHookLateUpdate);
 }  // namespace
+
+// A component's lifecycle flags, enabled_ to hooks_, lie next to one another
+// in one word, so that a walk can test several of them with one compare.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+constexpr uint64_t Lifecycle::FlagBits(size_t offset, uint8_t bits) {
+  static_assert(std::endian::native == std::endian::little);
+  static_assert(offsetof(Component, hooks_) - offsetof(Component, enabled_) == sizeof(uint64_t) - 1);
+  return uint64_t{bits} << (8 * (offset - offsetof(Component, enabled_)));
+}
+#pragma GCC diagnostic pop
+
+inline uint64_t Lifecycle::FlagWord(const Component& c) {
+  uint64_t word;
+  std::memcpy(&word, &c.enabled_, sizeof word);
+  return word;
+}
 
 // A component that has woken and started, on an active object: its flag, its
 // hook lists and its OnEnable. Answers whether OnEnable ran. Most components
@@ -329,6 +348,24 @@ void Lifecycle::ActivateByPlan(SceneObject& root, ActivationPlan& plan) {
   for (Object* entry : plan.components()) {
     Component& c = *static_cast<Component*>(entry);
     if (!c.owner_->activeInHierarchy_) continue;
+      // Most components of a copy shown again: woken and started, enabled, not
+      // yet notified, not destroyed, with no OnEnable and no per-frame hook.
+      // Enabling them is setting their flag.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    constexpr uint64_t kTested =
+        FlagBits(offsetof(Component, enabled_)) | FlagBits(offsetof(Component, awoken_)) |
+        FlagBits(offsetof(Component, started_)) | FlagBits(offsetof(Component, enabledNotified_)) |
+        FlagBits(offsetof(Component, destroyed_)) |
+        FlagBits(offsetof(Component, hooks_), kFrameHooks | kHookOnEnable);
+    constexpr uint64_t kFlagOnly = FlagBits(offsetof(Component, enabled_)) |
+                                   FlagBits(offsetof(Component, awoken_)) |
+                                   FlagBits(offsetof(Component, started_));
+#pragma GCC diagnostic pop
+    if ((FlagWord(c) & kTested) == kFlagOnly) {
+      c.enabledNotified_ = true;
+      continue;
+    }
     if (!(c.awoken_ && c.started_ ? EnableStarted(c) : AwakeAndEnable(c))) continue;
     if (!detail::ResolveRef(alive)) return;  // the plan went with the object
     if (root.structureVersion_ != structure) {

@@ -94,6 +94,10 @@ class Lifecycle {
   // Asks for the memory a walk of the plan reads, all at once.
   static void Prefetch(const ActivationPlan& plan);
   void ActivateByPlan(SceneObject& root, ActivationPlan& plan);
+  // The component's flags enabled_ to hooks_ as one word, and the place of
+  // `bits` of the flag at `offset` (its offsetof in Component) in that word.
+  static uint64_t FlagWord(const Component& c);
+  static constexpr uint64_t FlagBits(size_t offset, uint8_t bits = 1);
   void DeactivateByPlan(SceneObject& root, ActivationPlan& plan);
   bool AwakeAndEnable(Component& c);
   bool EnableStarted(Component& c);

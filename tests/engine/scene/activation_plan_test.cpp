@@ -50,7 +50,8 @@ class Probe : public ComponentOf<Probe> {
 class Plain : public ComponentOf<Plain> {};
 
 // R { Probe, Plain }, children A { Probe, Probe (disabled) }, B (inactive)
-// { B1 { Probe } }, C { Probe }; Outside { Probe (disabled) } is not part of R.
+// { B1 { Probe, Plain } }, C { Probe, Plain (disabled) }; Outside { Probe
+// (disabled) } is not part of R.
 struct Tree {
   SceneObject* r;
   SceneObject* a;
@@ -63,6 +64,7 @@ struct Tree {
   Probe* probeC;
   Probe* probeOutside;
   Plain* plain;
+  Plain* plainC;
 };
 
 using Scenario = std::function<void(HeadlessWorld&, Tree&, Journal&)>;
@@ -88,8 +90,11 @@ Journal Run(bool keepPlan, const Scenario& scenario) {
     t.b->SetActive(false);
     t.b1 = &child("B1", *t.b);
     t.b1->AddComponent<Probe>(&journal);
+    t.b1->AddComponent<Plain>();
     t.c = &child("C", *t.r);
     t.probeC = &t.c->AddComponent<Probe>(&journal);
+    t.plainC = &t.c->AddComponent<Plain>();
+    t.plainC->SetEnabled(false);
     t.outside = &h.CreateObject("Outside");
     t.probeOutside = &t.outside->AddComponent<Probe>(&journal);
     t.probeOutside->SetEnabled(false);
@@ -121,6 +126,34 @@ void ExpectSameWalks(const Scenario& scenario) {
 void Toggle(SceneObject& o) {
   o.SetActive(false);
   o.SetActive(true);
+}
+
+// Components without callbacks are shown and hidden by their flags alone:
+// each one's enabled state after every show and hide is the tree walk's.
+TEST(ActivationPlan, ComponentsWithoutCallbacksFollowTheirOwnAndTheirObjectsFlags) {
+  ExpectSameWalks([](HeadlessWorld& h, Tree& t, Journal& journal) {
+    auto note = [&](const char* step) {
+      journal.push_back(std::string(step) + (t.plain->isActiveAndEnabled() ? " R" : " -") +
+                        (t.plainC->isActiveAndEnabled() ? " C" : " -") +
+                        (t.b1->GetComponent<Plain>()->isActiveAndEnabled() ? " B1" : " -"));
+    };
+    Toggle(*t.r);
+    note("shown");
+    t.r->SetActive(false);
+    t.plain->SetEnabled(false);  // changed while hidden
+    t.plainC->SetEnabled(true);
+    t.r->SetActive(true);
+    note("shown after changes");
+    t.b->SetActive(true);
+    Toggle(*t.r);
+    note("B shown");
+    t.r->SetActive(false);
+    note("hidden");
+    t.plain->SetEnabled(true);
+    h.Step();
+    t.r->SetActive(true);
+    note("shown again");
+  });
 }
 
 TEST(ActivationPlan, HidingAndShowingCallWhatTheTreeWalkCalls) {
