@@ -309,31 +309,12 @@ void Lifecycle::Record(ActivationPlan& plan, SceneObject& root) {
   plan.root = root.refKey();
 }
 
-// The objects and components of a copy lie apart from one another, and a
-// walk that reached each one's state in turn would wait for one memory read
-// after the other. The plan names them all before the walk starts, so their
-// lines are asked for together and the reads overlap: the objects' parent
-// and flags, the components' header (the class's table, for callbacks) and
-// their owner and flags up to the routine count.
-void Lifecycle::Prefetch(const ActivationPlan& plan) {
-  for (Object* o : plan.objects()) __builtin_prefetch(&static_cast<SceneObject*>(o)->parent_, 1);
-  for (Object* entry : plan.components()) {
-    const Component& c = *static_cast<Component*>(entry);
-    __builtin_prefetch(entry);
-    __builtin_prefetch(&c.owner_, 1);
-    __builtin_prefetch(&c.routineCount_, 1);
-  }
-  // The root's slot, which the walk reads after every callback.
-  __builtin_prefetch(&detail::slotData[plan.root.slot]);
-}
-
 // The plan lists the tree in the order of the tree walks, so the flat walks
 // make the same calls in the same order. A callback may change the tree:
 // after one ran, the walk checks that the object is alive and its plan still
 // current, else it finishes with the tree walk from the object (components
 // already enabled, or already disabled, are passed over there).
 void Lifecycle::ActivateByPlan(SceneObject& root, ActivationPlan& plan) {
-  Prefetch(plan);
   // Flags first, parents before children, as MarkActive.
   const std::span<Object* const> objects = plan.objects();
   root.activeInHierarchy_ = true;
@@ -378,7 +359,6 @@ void Lifecycle::ActivateByPlan(SceneObject& root, ActivationPlan& plan) {
 }
 
 void Lifecycle::DeactivateByPlan(SceneObject& root, ActivationPlan& plan) {
-  Prefetch(plan);
   for (Object* o : plan.objects()) static_cast<SceneObject*>(o)->activeInHierarchy_ = false;
   const detail::RefKey alive = plan.root;
   const uint32_t structure = plan.structure;

@@ -91,8 +91,6 @@ class Lifecycle {
   [[gnu::noinline]] static void Record(ActivationPlan& plan, SceneObject& root);
   // RefreshActive for an object without a current plan: the tree walks.
   [[gnu::noinline]] void RefreshByTree(SceneObject& object, bool active);
-  // Asks for the memory a walk of the plan reads, all at once.
-  static void Prefetch(const ActivationPlan& plan);
   void ActivateByPlan(SceneObject& root, ActivationPlan& plan);
   // The component's flags enabled_ to hooks_ as one word, and the place of
   // `bits` of the flag at `offset` (its offsetof in Component) in that word.
