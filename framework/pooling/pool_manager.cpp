@@ -19,6 +19,10 @@ void PoolRegistry::Note(const Entry& entry, const engine::World* world) {
 }
 
 bool PoolRegistry::Add(engine::InstanceId templateId, Entry entry) {
+  // A pool destroyed before it woke never heard its OnDestroy, so its entry
+  // outlives it; a pool that has gone holds no place.
+  if (const auto stale = pools_.find(templateId); stale != pools_.end() && !stale->second.pool)
+    Remove(templateId);
   const auto [it, added] = pools_.try_emplace(templateId, std::move(entry));
   if (added) Note(it->second, &world_);
   return added;

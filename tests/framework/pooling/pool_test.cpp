@@ -230,6 +230,28 @@ TEST(PoolManager, DuplicatePoolIsDestroyedAndLeavesTheFirstRegistered) {
   EXPECT_EQ(PoolManager::Find(*tile.poolable), nullptr);
 }
 
+// A pool registered while its object was inactive never woke, so its end
+// tells the registry nothing: the entry it leaves holds no place, and the
+// next pool of the template registers instead of being refused.
+TEST(PoolManager, APoolThatEndedBeforeItWokeLeavesNoEntryBehind) {
+  HeadlessWorld h;
+  TileTemplate tile(h.world());
+  engine::SceneObject& asleep = h->objects().CreateObject("Asleep");
+  asleep.SetActive(false);
+  Pool& early = asleep.AddComponent<Pool>();
+  early.poolableTemplate = *tile.poolable;
+  early.desiredSize = 1;
+  early.Initialize();
+  ASSERT_EQ(PoolManager::Find(*tile.poolable), &early);
+  h->objects().DestroyImmediate(asleep);
+  EXPECT_EQ(PoolManager::Find(*tile.poolable), nullptr);
+  Pool& next = MakePool(h.world(), *tile.poolable, 1, 1, Pool::HideMode::DISABLE, "Next");
+  EXPECT_EQ(h.logs().Messages(LogLevel::Error), std::vector<std::string>{});
+  EXPECT_EQ(PoolManager::Find(*tile.poolable), &next);
+  ASSERT_NE(PoolManager::Spawn(*tile.poolable), nullptr);
+  EXPECT_EQ(next.spawnedCount, 1);
+}
+
 // Look-ups alternate between templates and outlive the pools they found: each
 // answers the template's current pool, never one found for another template
 // or one that has gone.
