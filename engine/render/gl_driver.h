@@ -17,8 +17,9 @@ namespace engine {
 // off). Call before the window system or EGL is initialised.
 void PrepareGlDriver();
 
-// The largest upload that Mesa's threaded dispatch copies into its queue;
-// a larger one makes the caller wait until the driver's thread has done all
+// The size of the pieces a stream is uploaded in: well below the 8 KB that
+// Mesa's threaded dispatch copies into its queue with the call. A larger
+// upload makes the caller wait until the driver's thread has done all
 // earlier calls (what the driver's threading is there to avoid).
 constexpr size_t kGlUploadChunkBytes = 4096;
 

@@ -329,11 +329,11 @@ void Lifecycle::ActivateByPlan(SceneObject& root, ActivationPlan& plan) {
   for (Object* entry : plan.components()) {
     Component& c = *static_cast<Component*>(entry);
     if (!c.owner_->activeInHierarchy_) continue;
-      // Most components of a copy shown again: woken and started, enabled, not
-      // yet notified, not destroyed, with no OnEnable and no per-frame hook.
-      // Enabling them is setting their flag.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    // Most components of a copy shown again: woken and started, enabled, not
+    // yet notified, not destroyed, with no OnEnable and no per-frame hook.
+    // Enabling them is setting their flag.
     constexpr uint64_t kTested =
         FlagBits(offsetof(Component, enabled_)) | FlagBits(offsetof(Component, awoken_)) |
         FlagBits(offsetof(Component, started_)) | FlagBits(offsetof(Component, enabledNotified_)) |
