@@ -18,7 +18,8 @@ void PrepareGlDriver() {
   setenv("MESA_DEBUG", "silent", /*overwrite=*/0);
 }
 
-void StreamBufferData(uint32_t target, size_t capacity, const void* data, size_t bytes) {
+void StreamBufferData(uint32_t target, size_t& capacity, const void* data, size_t bytes) {
+  if (bytes > capacity) capacity = std::max(bytes, capacity * 2);
   glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
   const auto* from = static_cast<const unsigned char*>(data);
   for (size_t offset = 0; offset < bytes; offset += kGlUploadChunkBytes) {

@@ -26,7 +26,9 @@ constexpr size_t kGlUploadChunkBytes = 4096;
 // Replaces the store of the buffer bound to `target` with a fresh one of
 // `capacity` bytes (orphaned, so this frame does not wait for the draws of
 // the last one that still read the old store) and fills its first `bytes`
-// from `data`, in pieces of at most kGlUploadChunkBytes.
-void StreamBufferData(uint32_t target, size_t capacity, const void* data, size_t bytes);
+// from `data`, in pieces of at most kGlUploadChunkBytes. A stream larger
+// than `capacity` grows it first, at least to twice its size, so that a
+// stream that grows frame by frame soon stops growing it.
+void StreamBufferData(uint32_t target, size_t& capacity, const void* data, size_t bytes);
 
 }  // namespace engine

@@ -159,7 +159,7 @@ struct SceneRenderer::Gpu {
   int skyInverseViewProjection = -1, skyTop = -1, skyHorizon = -1, skyBottom = -1;
   uint32_t emptyVao = 0;
   uint32_t instanceBuffer = 0;
-  size_t instanceCapacity = 0;
+  size_t instanceBytes = 0;  // the instance buffer's store
   uint32_t shadowFbo = 0, shadowTexture = 0;
   GpuCache cache;
   MeshDetail detail;
@@ -251,8 +251,7 @@ struct SceneRenderer::Gpu {
   void UploadInstances() {
     const size_t bytes = upload.size() * sizeof(Instance);
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-    if (upload.size() > instanceCapacity) instanceCapacity = std::max(upload.size(), instanceCapacity * 2);
-    StreamBufferData(GL_ARRAY_BUFFER, instanceCapacity * sizeof(Instance), upload.data(), bytes);
+    StreamBufferData(GL_ARRAY_BUFFER, instanceBytes, upload.data(), bytes);
   }
 
   // Points the mesh's instance attributes at `first` in the instance buffer.

@@ -301,7 +301,6 @@ void CanvasRenderer::Flush(const Rect& viewport, float depth, RenderTarget& targ
   glBindVertexArray(gpu.vao);
   glBindBuffer(GL_ARRAY_BUFFER, gpu.buffer);
   const size_t bytes = geometry_.vertices.size() * sizeof(UiVertex);
-  if (bytes > gpu.capacity) gpu.capacity = std::max(bytes, gpu.capacity * 2);
   StreamBufferData(GL_ARRAY_BUFFER, gpu.capacity, geometry_.vertices.data(), bytes);
   glViewport(0, 0, target.width(), target.height());
   glDisable(GL_SCISSOR_TEST);

@@ -1,6 +1,7 @@
 // Streaming per-frame data into a buffer in pieces that the driver's thread
 // can take without stopping: every byte lands where a single upload would
-// put it, whatever the size's place against the piece size.
+// put it, whatever the size's place against the piece size, and a stream
+// larger than the store grows it.
 #include "engine/render/gl_driver.h"
 
 #include <cstdint>
@@ -30,14 +31,27 @@ TEST_F(GlDriverTest, StreamBufferDataFillsTheStoreInPieces) {
   for (size_t bytes : sizes) {
     std::vector<uint8_t> data(bytes);
     for (size_t i = 0; i < bytes; ++i) data[i] = static_cast<uint8_t>(i * 7 + i / 251);
-    const size_t capacity = bytes + 64;
+    size_t capacity = bytes + 64;
     StreamBufferData(GL_ARRAY_BUFFER, capacity, data.data(), bytes);
+    EXPECT_EQ(capacity, bytes + 64) << bytes << " bytes";
     GLint size = 0;
     glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &size);
     EXPECT_EQ(static_cast<size_t>(size), capacity) << bytes << " bytes";
     std::vector<uint8_t> read(bytes);
     if (bytes) glGetBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), read.data());
     EXPECT_EQ(read, data) << bytes << " bytes";
+  }
+  // A stream larger than the store grows it to the stream, or to twice the
+  // store when that is more.
+  const std::vector<uint8_t> stream(150, 7);
+  size_t capacity = 10;
+  const size_t grown[][2] = {{100, 100}, {150, 200}, {150, 200}};
+  for (const auto& [bytes, expected] : grown) {
+    StreamBufferData(GL_ARRAY_BUFFER, capacity, stream.data(), bytes);
+    EXPECT_EQ(capacity, expected) << bytes << " bytes";
+    GLint size = 0;
+    glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &size);
+    EXPECT_EQ(static_cast<size_t>(size), expected) << bytes << " bytes";
   }
   glDeleteBuffers(1, &buffer);
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
