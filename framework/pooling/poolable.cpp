@@ -71,6 +71,21 @@ std::span<const Poolable::SpawnableEntry> Poolable::Spawnables() {
   return {spawnables_.get(), spawnableCount_};
 }
 
+namespace {
+// Calls `visit(component, spawnable)` for each ISpawnable component of the
+// hierarchy, in hierarchy order; only on active objects when `activeOnly`.
+template <class Visit>
+void ForEachSpawnable(engine::SceneObject& root, bool activeOnly, Visit&& visit) {
+  root.ForEachInHierarchy([activeOnly, &visit](engine::SceneObject& object) {
+    if (activeOnly && !object.activeInHierarchy()) return;
+    for (size_t i = 0; i < object.componentCount(); ++i) {
+      engine::Component& component = object.GetComponentAt(i);
+      if (auto* spawnable = dynamic_cast<ISpawnable*>(&component)) visit(component, spawnable);
+    }
+  });
+}
+}  // namespace
+
 // The gathering fills storage reserved when the pool made the copy; it
 // allocates only when components were added to the copy since.
 void Poolable::GatherSpawnables() {
@@ -79,16 +94,10 @@ void Poolable::GatherSpawnables() {
   uint32_t found = 0;
   const auto gather = [this, &found] {
     found = 0;
-    gameObject().ForEachInHierarchy([this, &found](engine::SceneObject& object) {
-      if (!object.activeInHierarchy()) return;
-      for (size_t i = 0; i < object.componentCount(); ++i) {
-        engine::Component& component = object.GetComponentAt(i);
-        if (auto* spawnable = dynamic_cast<ISpawnable*>(&component)) {
-          if (found < spawnableCapacity_)
-            spawnables_[found] = {engine::Ref<engine::Component>(component), spawnable};
-          ++found;
-        }
-      }
+    ForEachSpawnable(gameObject(), true, [this, &found](engine::Component& component, ISpawnable* spawnable) {
+      if (found < spawnableCapacity_)
+        spawnables_[found] = {engine::Ref<engine::Component>(component), spawnable};
+      ++found;
     });
   };
   gather();
@@ -101,10 +110,7 @@ void Poolable::GatherSpawnables() {
 
 void Poolable::ReserveSpawnables() {
   uint32_t count = 0;
-  gameObject().ForEachInHierarchy([&count](engine::SceneObject& object) {
-    for (size_t i = 0; i < object.componentCount(); ++i)
-      if (dynamic_cast<ISpawnable*>(&object.GetComponentAt(i))) ++count;
-  });
+  ForEachSpawnable(gameObject(), false, [&count](engine::Component&, ISpawnable*) { ++count; });
   ReserveSpawnables(count);
 }
 
