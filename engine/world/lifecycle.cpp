@@ -41,6 +41,11 @@ inline uint64_t Lifecycle::FlagWord(const Component& c) {
 // for them this is setting the flag.
 inline bool Lifecycle::EnableStarted(Component& c) {
   if (!c.enabled_ || c.enabledNotified_ || c.destroyed_) return false;
+  return EnableReady(c);
+}
+
+// EnableStarted once its flags are known to allow it.
+inline bool Lifecycle::EnableReady(Component& c) {
   c.enabledNotified_ = true;
   if (c.hooks_ & kFrameHooks) RegisterHooks(c);
   if (!(c.hooks_ & kHookOnEnable)) return false;
@@ -321,7 +326,7 @@ void Lifecycle::ActivateByPlan(SceneObject& root, ActivationPlan& plan) {
   for (size_t i = 1; i < objects.size(); ++i) {
     // Below the root, so it has a parent (the plan is current).
     SceneObject& o = *static_cast<SceneObject*>(objects[i]);
-    o.activeInHierarchy_ = o.activeSelf_ && !o.destroying_ && o.parent_->activeInHierarchy_;
+    o.activeInHierarchy_ = o.activeSelf_ & !o.destroying_ & o.parent_->activeInHierarchy_;
   }
   const detail::RefKey alive = plan.root;
   const uint32_t structure = plan.structure;
@@ -342,12 +347,18 @@ void Lifecycle::ActivateByPlan(SceneObject& root, ActivationPlan& plan) {
     constexpr uint64_t kFlagOnly = FlagBits(offsetof(Component, enabled_)) |
                                    FlagBits(offsetof(Component, awoken_)) |
                                    FlagBits(offsetof(Component, started_));
+    constexpr uint64_t kHooksTested = FlagBits(offsetof(Component, hooks_), kFrameHooks | kHookOnEnable);
 #pragma GCC diagnostic pop
-    if ((FlagWord(c) & kTested) == kFlagOnly) {
+    const uint64_t flags = FlagWord(c) & kTested;
+    if (flags == kFlagOnly) {
       c.enabledNotified_ = true;
       continue;
     }
-    if (!(c.awoken_ && c.started_ ? EnableStarted(c) : AwakeAndEnable(c))) continue;
+    bool called;
+    if ((flags & ~kHooksTested) == kFlagOnly) called = EnableReady(c);  // the same, with hooks or OnEnable
+    else if (c.awoken_ && c.started_) called = false;  // disabled, already enabled or destroyed
+    else called = AwakeAndEnable(c);
+    if (!called) continue;
     if (!detail::ResolveRef(alive)) return;  // the plan went with the object
     if (root.structureVersion_ != structure) {
       --plan.walks;

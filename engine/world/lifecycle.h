@@ -99,6 +99,7 @@ class Lifecycle {
   void DeactivateByPlan(SceneObject& root, ActivationPlan& plan);
   bool AwakeAndEnable(Component& c);
   bool EnableStarted(Component& c);
+  bool EnableReady(Component& c);
   static bool DisableQuietly(Component& c);
   bool DisableNotifying(Component& c, bool objectDeactivating);
   void QueueStart(Component& c);
