@@ -190,25 +190,28 @@ bool Lifecycle::DeactivateComponent(Component& c, bool objectDeactivating) {
 
 // A component that DisableQuietly could not disable by its flag alone.
 inline bool Lifecycle::DisableNotifying(Component& c, bool objectDeactivating) {
-  // OnDisable may destroy the component, so whether its routines stop is read
-  // before (an object being deactivated is inactive: OnDisable cannot start
-  // one on it), and they are stopped only if it lives.
-  const bool stopRoutines = objectDeactivating && c.routineCount_ > 0;
-  const Ref<Component> alive = stopRoutines ? Ref<Component>(&c) : Ref<Component>();
-  bool called = false;
-  if (c.enabledNotified_) {
-    c.enabledNotified_ = false;
-    if (c.hooks_ & kFrameHooks) UnregisterHooks(c);
-    if (c.hooks_ & kHookOnDisable) {
-      Guarded(c, [&c] { c.OnDisable(); });
-      called = true;
-    }
-  }
-  if (stopRoutines && alive) {
-    world_.routines().StopAll(c);
-    called = true;
-  }
-  return called;
+  if (objectDeactivating && c.routineCount_ > 0) return DisableStoppingRoutines(c);
+  return DisableEnabled(c);
+}
+
+// The flag, the hook lists and OnDisable. Answers whether OnDisable ran.
+inline bool Lifecycle::DisableEnabled(Component& c) {
+  if (!c.enabledNotified_) return false;
+  c.enabledNotified_ = false;
+  if (c.hooks_ & kFrameHooks) UnregisterHooks(c);
+  if (!(c.hooks_ & kHookOnDisable)) return false;
+  Guarded(c, [&c] { c.OnDisable(); });
+  return true;
+}
+
+// A component with routines on an object being deactivated (so inactive:
+// OnDisable cannot start another on it). OnDisable may destroy the component,
+// so the routines stop only if it lives. Either way something ran.
+bool Lifecycle::DisableStoppingRoutines(Component& c) {
+  const Ref<Component> alive(&c);
+  DisableEnabled(c);
+  if (alive) world_.routines().StopAll(c);
+  return true;
 }
 
 void Lifecycle::NotifyDestroyed(Component& c) {
@@ -226,17 +229,24 @@ void Lifecycle::ComponentAdded(Component& c) {
 void Lifecycle::RefreshActive(SceneObject& object) {
   const bool active = object.ComputeActiveInHierarchy();
   if (active == object.activeInHierarchy_) return;
-  if (ActivationPlan* plan = object.activationPlan_.get()) {
-    // A plan that is out of date is recorded again, except while it is being
-    // walked (a callback of the walk shows or hides the object again): that
-    // nested change takes the tree walk below.
-    const bool current = plan->recorded() && plan->structure == object.structureVersion_;
-    if (!current && plan->walks == 0) Record(*plan, object);
-    if (current || plan->walks == 0) {
-      if (active) ActivateByPlan(object, *plan);
-      else DeactivateByPlan(object, *plan);
-      return;
-    }
+  ActivationPlan* plan = object.activationPlan_.get();
+  if (plan && plan->recorded() && plan->structure == object.structureVersion_)
+    return WalkPlan(object, *plan, active);
+  RefreshWithoutCurrentPlan(object, active);
+}
+
+inline void Lifecycle::WalkPlan(SceneObject& object, ActivationPlan& plan, bool active) {
+  if (active) ActivateByPlan(object, plan);
+  else DeactivateByPlan(object, plan);
+}
+
+void Lifecycle::RefreshWithoutCurrentPlan(SceneObject& object, bool active) {
+  // A plan that is out of date is recorded again, except while it is being
+  // walked (a callback of the walk shows or hides the object again): that
+  // nested change takes the tree walk.
+  if (ActivationPlan* plan = object.activationPlan_.get(); plan && plan->walks == 0) {
+    Record(*plan, object);
+    return WalkPlan(object, *plan, active);
   }
   RefreshByTree(object, active);
 }
@@ -321,11 +331,10 @@ void Lifecycle::Record(ActivationPlan& plan, SceneObject& root) {
 // already enabled, or already disabled, are passed over there).
 void Lifecycle::ActivateByPlan(SceneObject& root, ActivationPlan& plan) {
   // Flags first, parents before children, as MarkActive.
-  const std::span<Object* const> objects = plan.objects();
   root.activeInHierarchy_ = true;
-  for (size_t i = 1; i < objects.size(); ++i) {
+  for (Object* entry : plan.objects().subspan(1)) {
     // Below the root, so it has a parent (the plan is current).
-    SceneObject& o = *static_cast<SceneObject*>(objects[i]);
+    SceneObject& o = *static_cast<SceneObject*>(entry);
     o.activeInHierarchy_ = o.activeSelf_ & !o.destroying_ & o.parent_->activeInHierarchy_;
   }
   const detail::RefKey alive = plan.root;

@@ -89,8 +89,11 @@ class Lifecycle {
   void NotifyDeactivated(SceneObject& object);
   // The same walks over a plan that is current for `root`.
   [[gnu::noinline]] static void Record(ActivationPlan& plan, SceneObject& root);
-  // RefreshActive for an object without a current plan: the tree walks.
-  [[gnu::noinline]] void RefreshByTree(SceneObject& object, bool active);
+  // RefreshActive for an object without a current plan: one recorded now,
+  // or the tree walks.
+  [[gnu::noinline]] void RefreshWithoutCurrentPlan(SceneObject& object, bool active);
+  void RefreshByTree(SceneObject& object, bool active);
+  void WalkPlan(SceneObject& object, ActivationPlan& plan, bool active);
   void ActivateByPlan(SceneObject& root, ActivationPlan& plan);
   // The component's flags enabled_ to hooks_ as one word, and the place of
   // `bits` of the flag at `offset` (its offsetof in Component) in that word.
@@ -102,6 +105,8 @@ class Lifecycle {
   bool EnableReady(Component& c);
   static bool DisableQuietly(Component& c);
   bool DisableNotifying(Component& c, bool objectDeactivating);
+  bool DisableEnabled(Component& c);
+  [[gnu::noinline]] bool DisableStoppingRoutines(Component& c);
   void QueueStart(Component& c);
   void RegisterHooks(Component& c);
   template <void (Component::*Hook)()>
