@@ -69,9 +69,8 @@ TEST_F(HttpServiceTest, DeliversBodyOnTheThreadThatDispatches) {
 
 TEST_F(HttpServiceTest, ReportsEveryFailureAsFailure) {
   LoopbackServer down;
-  down.Start();
+  down.Refuse();
   const std::string downUrl = down.Url() + "/hello";
-  down.Stop();
 
   HttpRequestOptions small;
   small.maxBodyBytes = 1000;

@@ -17,10 +17,14 @@
 #include <thread>
 #include <vector>
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "engine/net/http_service.h"
 #include "engine/routine/routine.h"
@@ -67,7 +71,10 @@ class LoopbackServer {
       return httplib::Server::HandlerResponse::Unhandled;
     });
   }
-  ~LoopbackServer() { Stop(); }
+  ~LoopbackServer() {
+    Stop();
+    if (refusing_ >= 0) close(refusing_);
+  }
   LoopbackServer(const LoopbackServer&) = delete;
   LoopbackServer& operator=(const LoopbackServer&) = delete;
 
@@ -134,7 +141,23 @@ class LoopbackServer {
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  // Stops listening; the address then refuses connections.
+  // Takes an address that refuses every connection, in place of Start(): a
+  // socket bound to a free loopback port that never listens. Unlike a server
+  // started and stopped, the port stays taken until this object goes, so a
+  // server of a test running beside this one cannot be given it and answer.
+  void Refuse() {
+    refusing_ = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(refusing_, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(refusing_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(getsockname(refusing_, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    port_ = ntohs(address.sin_port);
+  }
+  // Stops listening. The port is then free again, for any program's taking:
+  // a test that needs an address nobody answers uses Refuse().
   void Stop() {
     {
       std::lock_guard lock(mutex_);
@@ -164,6 +187,7 @@ class LoopbackServer {
   httplib::Server server_;
   std::thread thread_;
   int port_ = 0;
+  int refusing_ = -1;
   mutable std::mutex mutex_;
   std::condition_variable released_;
   bool release_ = false;

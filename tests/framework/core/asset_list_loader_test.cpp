@@ -167,8 +167,7 @@ TEST_F(AssetListLoaderTest, CachedBundlesAreNotDownloadedAgain) {
 }
 
 TEST_F(AssetListLoaderTest, ServerDownFallsBackToTheApplicationData) {
-  server.Start();
-  server.Stop();
+  server.Refuse();
   EXPECT_EQ(Run(Settings()), AllFrom("app"));
   EXPECT_TRUE(Logged("Could not access SERVER patch list. Reverting to local.\n" + Url("AssetList.json") +
                      "\nconnection failed"));
@@ -305,8 +304,7 @@ TEST_F(AssetListLoaderTest, HostileServerManifestIsRefused) {
 }
 
 TEST_F(AssetListLoaderTest, StopsWhenTheLocalDataIsMissingToo) {
-  server.Start();
-  server.Stop();
+  server.Refuse();
   std::filesystem::remove(dir / "app/Android/levels");
   Run(Settings(), false);
   EXPECT_TRUE(StartsWith(error,

@@ -169,8 +169,7 @@ TEST_F(StartUp, ServerDownFallsBackToTheShippedBundles) {
   AssetList written;
   std::string error;
   ASSERT_TRUE(BuildAssetBundleFolder(dir / "app-content", dir / "app", written, error)) << error;
-  server.Start();
-  server.Stop();  // nobody listens there now
+  server.Refuse();
 
   AssetManager::Initialize();
   AddManager(true);
