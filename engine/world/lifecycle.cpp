@@ -98,23 +98,48 @@ void Lifecycle::RunHooks(HookList list) {
   }
 }
 
-// Only the lists of the class's own hooks are visited (one, for most).
-inline void Lifecycle::RegisterHooks(Component& c) {
-  for (unsigned mask = c.hooks_ & kFrameHooks; mask != 0; mask &= mask - 1) {
-    const int i = std::countr_zero(mask);
-    if (c.hookSlot_[i] >= 0) continue;
-    c.hookSlot_[i] = static_cast<int32_t>(hooks_[i].size());
-    hooks_[i].push_back(&c);
-  }
+[[gnu::always_inline]] inline void Lifecycle::RegisterHook(Component& c, int list) {
+  if (c.hookSlot_[list] >= 0) return;
+  c.hookSlot_[list] = static_cast<int32_t>(hooks_[list].size());
+  hooks_[list].push_back(&c);
 }
 
-void Lifecycle::UnregisterHooks(Component& c) {
-  for (int i = 0; i < kHookListCount; ++i) {
-    if (c.hookSlot_[i] < 0) continue;
-    hooks_[i][static_cast<size_t>(c.hookSlot_[i])] = nullptr;
-    c.hookSlot_[i] = -1;
-    hooksDirty_ = true;
+[[gnu::always_inline]] inline void Lifecycle::UnregisterHook(Component& c, int list) {
+  if (c.hookSlot_[list] < 0) return;
+  hooks_[list][static_cast<size_t>(c.hookSlot_[list])] = nullptr;
+  c.hookSlot_[list] = -1;
+  hooksDirty_ = true;
+}
+
+namespace {
+// Calls `visit` with the index of each per-frame list that `hooks` names.
+// Most classes have one per-frame hook: each of those cases names its list as
+// a constant, so that enabling and disabling a pooled copy's components over
+// and over does not pay for a walk over the hook bits. (Inlined by force
+// here and in its two callers: left to itself, the compiler keeps the
+// registration out of line in the plan walk, and a spawn and kill then costs
+// more than with the walk over the bits.)
+template <class Visit>
+[[gnu::always_inline]] inline void ForEachHookList(uint8_t hooks, Visit&& visit) {
+  switch (hooks & kFrameHooks) {
+    case kHookFixedUpdate:
+      return visit(static_cast<int>(HookList::FixedUpdate));
+    case kHookUpdate:
+      return visit(static_cast<int>(HookList::Update));
+    case kHookLateUpdate:
+      return visit(static_cast<int>(HookList::LateUpdate));
+    default:
+      for (unsigned mask = hooks & kFrameHooks; mask != 0; mask &= mask - 1) visit(std::countr_zero(mask));
   }
+}
+}  // namespace
+
+[[gnu::always_inline]] inline void Lifecycle::RegisterHooks(Component& c) {
+  ForEachHookList(c.hooks_, [this, &c](int list) { RegisterHook(c, list); });
+}
+
+[[gnu::always_inline]] inline void Lifecycle::UnregisterHooks(Component& c) {
+  ForEachHookList(c.hooks_, [this, &c](int list) { UnregisterHook(c, list); });
 }
 
 void Lifecycle::CompactHooks() {
@@ -332,6 +357,9 @@ void Lifecycle::Record(ActivationPlan& plan, SceneObject& root) {
 void Lifecycle::ActivateByPlan(SceneObject& root, ActivationPlan& plan) {
   // Flags first, parents before children, as MarkActive.
   root.activeInHierarchy_ = true;
+  // Unrolled, here and in DeactivateByPlan: for a tile's few objects the
+  // loop's own steps are a good part of its cost.
+#pragma GCC unroll 4
   for (Object* entry : plan.objects().subspan(1)) {
     // Below the root, so it has a parent (the plan is current).
     SceneObject& o = *static_cast<SceneObject*>(entry);
@@ -379,6 +407,7 @@ void Lifecycle::ActivateByPlan(SceneObject& root, ActivationPlan& plan) {
 }
 
 void Lifecycle::DeactivateByPlan(SceneObject& root, ActivationPlan& plan) {
+#pragma GCC unroll 4
   for (Object* o : plan.objects()) static_cast<SceneObject*>(o)->activeInHierarchy_ = false;
   const detail::RefKey alive = plan.root;
   const uint32_t structure = plan.structure;

@@ -109,6 +109,8 @@ class Lifecycle {
   [[gnu::noinline]] bool DisableStoppingRoutines(Component& c);
   void QueueStart(Component& c);
   void RegisterHooks(Component& c);
+  void RegisterHook(Component& c, int list);
+  void UnregisterHook(Component& c, int list);
   template <void (Component::*Hook)()>
   void RunHookList(std::vector<Component*>& hooks);
   void UnregisterHooks(Component& c);

@@ -60,14 +60,26 @@ TEST_F(Lifecycle, EnableFlagDrivesEnableDisableAndUpdates) {
   EXPECT_TRUE(r.isActiveAndEnabled());
 }
 
-// Enabled and disabled by their flags alone, in the per-frame list only, and
-// hosting a routine: each follows its object as it is hidden and shown, by
-// the tree walk and by the walk of an activation plan alike.
+// Enabled and disabled by their flags alone, in one per-frame list only (one
+// for each list), and hosting a routine: each follows its object as it is
+// hidden and shown, by the tree walk and by the walk of an activation plan
+// alike.
 class Quiet : public ComponentOf<Quiet> {};
 class Counting : public ComponentOf<Counting> {
  public:
   int updates = 0;
   void Update() override { ++updates; }
+};
+// One per-frame hook each, in the other two lists.
+class CountingFixed : public ComponentOf<CountingFixed> {
+ public:
+  int updates = 0;
+  void FixedUpdate() override { ++updates; }
+};
+class CountingLate : public ComponentOf<CountingLate> {
+ public:
+  int updates = 0;
+  void LateUpdate() override { ++updates; }
 };
 
 Routine CountFrames(int& frames) {
@@ -87,6 +99,8 @@ TEST_F(Lifecycle, ComponentsWithoutCallbacksFollowTheirObject) {
     Quiet& off = child.AddComponent<Quiet>();
     off.SetEnabled(false);
     Counting& counting = child.AddComponent<Counting>();
+    CountingFixed& fixed = child.AddComponent<CountingFixed>();
+    CountingLate& late = root.AddComponent<CountingLate>();
     Quiet& host = root.AddComponent<Quiet>();
     int frames = 0;
     host.StartRoutine(CountFrames(frames));
@@ -98,10 +112,14 @@ TEST_F(Lifecycle, ComponentsWithoutCallbacksFollowTheirObject) {
     EXPECT_FALSE(counting.isActiveAndEnabled());
     EXPECT_FALSE(host.isActiveAndEnabled());
     const int updates = counting.updates;
+    const int fixedUpdates = fixed.updates;
+    const int lateUpdates = late.updates;
     const int framesSeen = frames;
     h.Step(2);
-    EXPECT_EQ(counting.updates, updates);  // out of the list while hidden
-    EXPECT_EQ(frames, framesSeen);         // the routine stopped
+    EXPECT_EQ(counting.updates, updates);  // out of the lists while hidden
+    EXPECT_EQ(fixed.updates, fixedUpdates);
+    EXPECT_EQ(late.updates, lateUpdates);
+    EXPECT_EQ(frames, framesSeen);  // the routine stopped
 
     root.SetActive(true);
     EXPECT_TRUE(quiet.isActiveAndEnabled());
@@ -109,6 +127,8 @@ TEST_F(Lifecycle, ComponentsWithoutCallbacksFollowTheirObject) {
     EXPECT_TRUE(host.isActiveAndEnabled());
     h.Step();
     EXPECT_EQ(counting.updates, updates + 1);
+    EXPECT_GT(fixed.updates, fixedUpdates);
+    EXPECT_EQ(late.updates, lateUpdates + 1);
     EXPECT_EQ(frames, framesSeen);  // stopped routines stay stopped
     off.SetEnabled(true);
     EXPECT_TRUE(off.isActiveAndEnabled());
