@@ -115,10 +115,10 @@ namespace {
 // Calls `visit` with the index of each per-frame list that `hooks` names.
 // Most classes have one per-frame hook: each of those cases names its list as
 // a constant, so that enabling and disabling a pooled copy's components over
-// and over does not pay for a walk over the hook bits. (Inlined by force
-// here and in its two callers: left to itself, the compiler keeps the
-// registration out of line in the plan walk, and a spawn and kill then costs
-// more than with the walk over the bits.)
+// and over does not pay for a walk over the hook bits. (This, the calls it
+// makes and its two callers are inlined by force: left to itself, the
+// compiler keeps the registration out of line in the plan walk, and a spawn
+// and kill then costs more than with the walk over the bits.)
 template <class Visit>
 [[gnu::always_inline]] inline void ForEachHookList(uint8_t hooks, Visit&& visit) {
   switch (hooks & kFrameHooks) {
