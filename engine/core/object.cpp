@@ -39,6 +39,7 @@ struct SlotTable {
     if (slot.generation == 0) slot.generation = 1;
     slot.nextFree = freeHead;
     freeHead = key.slot;
+    ++releasedSlots;
   }
 };
 

@@ -32,6 +32,10 @@ struct Slot {
   bool reserved = false;
 };
 inline Slot* slotData = nullptr;
+// The number of slots released so far (objects that died). Code that holds
+// an object across a call that may destroy things reads it before and after:
+// while it is unchanged nothing died, and the object's slot need not be read.
+inline uint64_t releasedSlots = 0;
 inline Object* ResolveRef(RefKey key) {
   if (key.slot == 0) return nullptr;
   const Slot& slot = slotData[key.slot];
