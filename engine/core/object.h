@@ -32,9 +32,7 @@ struct Slot {
   bool reserved = false;
 };
 inline Slot* slotData = nullptr;
-// The number of slots released so far (objects that died). Code that holds
-// an object across a call that may destroy things reads it before and after:
-// while it is unchanged nothing died, and the object's slot need not be read.
+// The number of slots released so far (objects that died), for StampedRef.
 inline uint64_t releasedSlots = 0;
 inline Object* ResolveRef(RefKey key) {
   if (key.slot == 0) return nullptr;
@@ -121,6 +119,25 @@ class Ref {
     return detail::activeCloneMap ? detail::RemapRef(key) : key;
   }
   detail::RefKey key_;
+};
+
+// A ref that also keeps its object's address and the number of slots
+// released when it was taken. While that number is unchanged nothing has
+// died since, so the object is answered without reading its slot (the slot
+// table lies far from the object's memory); after any death the ref is
+// resolved as usual.
+template <class T>
+class StampedRef {
+ public:
+  StampedRef(T& object) : object_(&object), ref_(object), released_(detail::releasedSlots) {}
+
+  T* get() const { return detail::releasedSlots == released_ ? object_ : ref_.get(); }
+  T* operator->() const { return get(); }
+
+ private:
+  T* object_;
+  Ref<T> ref_;
+  uint64_t released_;
 };
 
 // Dynamic cast of a ref; answers none when the object is not a T.

@@ -38,8 +38,6 @@ class ActivationPlan {
   // Nested walks of this plan under way (a callback of the walk may show or
   // hide the object again); a plan is never recorded while it is walked.
   uint32_t walks = 0;
-  // The object's own ref, to tell after a callback whether it still lives.
-  detail::RefKey root;
 
   bool recorded() const { return count_ > 0; }
   std::span<Object* const> objects() const { return {entries_, objectCount_}; }

@@ -346,16 +346,15 @@ void Lifecycle::Record(ActivationPlan& plan, SceneObject& root) {
   for (size_t i = 0; i < objects.size(); ++i)
     for (auto& c : static_cast<SceneObject*>(plan.objects()[i])->components_) plan.Add(c.get());
   plan.structure = root.structureVersion_;
-  plan.root = root.refKey();
 }
 
 // The plan lists the tree in the order of the tree walks, so the flat walks
 // make the same calls in the same order. A callback may change the tree:
 // after one ran, the walk checks that the object is alive and its plan still
 // current, else it finishes with the tree walk from the object (components
-// already enabled, or already disabled, are passed over there). The object's
-// slot is read only if some object died during the callback: the slot table
-// lies far from the copy's memory, and a callback seldom destroys anything.
+// already enabled, or already disabled, are passed over there). A stamped
+// ref tells whether the object lives: its slot is read only if some object
+// died during the callback, which a callback seldom does.
 void Lifecycle::ActivateByPlan(SceneObject& root, ActivationPlan& plan) {
   // Flags first, parents before children, as MarkActive.
   root.activeInHierarchy_ = true;
@@ -367,8 +366,7 @@ void Lifecycle::ActivateByPlan(SceneObject& root, ActivationPlan& plan) {
     SceneObject& o = *static_cast<SceneObject*>(entry);
     o.activeInHierarchy_ = o.activeSelf_ & !o.destroying_ & o.parent_->activeInHierarchy_;
   }
-  const detail::RefKey alive = plan.root;
-  const uint64_t released = detail::releasedSlots;
+  const StampedRef<SceneObject> alive(root);
   const uint32_t structure = plan.structure;
   ++plan.walks;
   for (Object* entry : plan.components()) {
@@ -399,8 +397,7 @@ void Lifecycle::ActivateByPlan(SceneObject& root, ActivationPlan& plan) {
     else if (c.awoken_ && c.started_) called = false;  // disabled, already enabled or destroyed
     else called = AwakeAndEnable(c);
     if (!called) continue;
-    if (detail::releasedSlots != released && !detail::ResolveRef(alive))
-      return;  // the plan went with the object
+    if (!alive.get()) return;  // the plan went with the object
     if (root.structureVersion_ != structure) {
       --plan.walks;
       if (root.activeInHierarchy_) NotifyActivated(root);
@@ -413,14 +410,13 @@ void Lifecycle::ActivateByPlan(SceneObject& root, ActivationPlan& plan) {
 void Lifecycle::DeactivateByPlan(SceneObject& root, ActivationPlan& plan) {
 #pragma GCC unroll 4
   for (Object* o : plan.objects()) static_cast<SceneObject*>(o)->activeInHierarchy_ = false;
-  const detail::RefKey alive = plan.root;
-  const uint64_t released = detail::releasedSlots;
+  const StampedRef<SceneObject> alive(root);
   const uint32_t structure = plan.structure;
   ++plan.walks;
   for (Object* entry : plan.components()) {
     Component& c = *static_cast<Component*>(entry);
     if (DisableQuietly(c) || !DisableNotifying(c, true)) continue;
-    if (detail::releasedSlots != released && !detail::ResolveRef(alive)) return;
+    if (!alive.get()) return;
     if (root.structureVersion_ != structure) {
       --plan.walks;
       NotifyDeactivated(root);

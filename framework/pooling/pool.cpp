@@ -126,7 +126,7 @@ void Pool::KillPoolable(Poolable* poolable) {
 void Pool::WarmUpPool(const std::type_info& type) {
   const std::type_index index(type);
   if (std::find(cachedTypes.begin(), cachedTypes.end(), index) != cachedTypes.end()) return;
-  for (const engine::Ref<Poolable>& idle : pool)
+  for (const engine::StampedRef<Poolable>& idle : pool)
     if (Poolable* copy = idle.get()) copy->Cache(type);
   cachedTypes.push_back(index);
 }
@@ -138,9 +138,9 @@ void Pool::IntervalUpdate() {
 void Pool::CheckPoolSize() {
   if (TotalPoolableCount() > desiredSize && !pool.empty()) {
     if (debug) engine::Log::Info("Shrinking pool " + Name() + " as its size is over the desired size");
-    engine::Ref<Poolable> idle = pool.back();
+    Poolable* copy = pool.back().get();
     pool.pop_back();
-    if (Poolable* copy = idle.get()) engine::World::Current().objects().Destroy(copy->gameObject());
+    if (copy) engine::World::Current().objects().Destroy(copy->gameObject());
     return;
   }
   if (TotalPoolableCount() < desiredSize) NewPoolable(false);

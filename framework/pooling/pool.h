@@ -40,8 +40,10 @@ class Pool : public engine::ComponentOf<Pool, FastBehaviour> {
   int32_t desiredSize = 10;
   int32_t maxSize = 10;
   HideMode hideMode = HideMode::DISABLE;
-  // The idle copies; the back is the top of the stack.
-  std::vector<engine::Ref<Poolable>> pool;
+  // The idle copies; the back is the top of the stack. Stamped refs: a copy
+  // is taken without reading the slot table while nothing has died since it
+  // went idle (what a game running on pools mostly sees).
+  std::vector<engine::StampedRef<Poolable>> pool;
   // Component types looked up once on every copy, when it is made.
   std::vector<std::type_index> cachedTypes;
   bool isUIPool = false;
