@@ -268,5 +268,18 @@ TEST(Refs, DestroyedObjectComparesEqualToNone) {
   EXPECT_FALSE(ref);
 }
 
+TEST(Refs, StampedRefAnswersItsObjectUntilItDies) {
+  HeadlessWorld h;
+  SceneObject& kept = h.CreateObject("Kept");
+  SceneObject& other = h.CreateObject("Other");
+  const StampedRef<SceneObject> toKept(kept), toOther(other);
+  EXPECT_EQ(toKept.get(), &kept);  // nothing died: answered by its address
+  h->objects().DestroyImmediate(other);
+  EXPECT_EQ(toKept.get(), &kept);  // another died: answered by its slot
+  EXPECT_EQ(toOther.get(), nullptr);
+  h.CreateObject("New");  // may take the freed slot and memory
+  EXPECT_EQ(toOther.get(), nullptr);
+}
+
 }  // namespace
 }  // namespace engine
