@@ -125,11 +125,16 @@ class Ref {
 // released when it was taken. While that number is unchanged nothing has
 // died since, so the object is answered without reading its slot (the slot
 // table lies far from the object's memory); after any death the ref is
-// resolved as usual.
+// resolved as usual. Not copyable: a copy made while a template is copied
+// would have its ref re-pointed at the copy but not its address.
 template <class T>
 class StampedRef {
  public:
   StampedRef(T& object) : object_(&object), ref_(object), released_(detail::releasedSlots) {}
+  StampedRef(const StampedRef&) = delete;
+  StampedRef& operator=(const StampedRef&) = delete;
+  StampedRef(StampedRef&&) noexcept = default;
+  StampedRef& operator=(StampedRef&&) noexcept = default;
 
   T* get() const { return detail::releasedSlots == released_ ? object_ : ref_.get(); }
   T* operator->() const { return get(); }
